@@ -1,0 +1,45 @@
+// Replays a fuzz corpus (files or folders given on the command line) through the
+// fuzz entry point, so every saved input runs in the ordinary test suite.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+int replayFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    int failures = 0;
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::filesystem::path p(argv[i]);
+        if (std::filesystem::is_directory(p)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(p)) {
+                if (entry.is_regular_file()) {
+                    failures += replayFile(entry.path());
+                    ++count;
+                }
+            }
+        } else {
+            failures += replayFile(p);
+            ++count;
+        }
+    }
+    std::printf("replayed %d inputs\n", count);
+    return failures == 0 ? 0 : 1;
+}
