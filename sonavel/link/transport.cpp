@@ -1,0 +1,56 @@
+#include "sonavel/link/transport.h"
+
+#include <cstdio>
+
+namespace dq5 {
+
+namespace {
+std::string ErrorLine(const char* head, std::string_view message, std::uint32_t code) {
+    std::string line(head);
+    line += message;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " (%x)", static_cast<unsigned>(code));
+    line += buf;
+    return line;
+}
+
+void AppendHex(std::string& s, std::uint8_t b, const char* fmt) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, fmt, static_cast<unsigned>(b));
+    s += buf;
+}
+} // namespace
+
+std::string WriteErrorLine(std::string_view message, std::uint32_t code) {
+    return ErrorLine("WRITE ERROR: ", message, code);
+}
+
+std::string ReadErrorLine(std::string_view message, std::uint32_t code) {
+    return ErrorLine("READ ERROR: ", message, code);
+}
+
+std::string TraceWriteLine(std::span<const std::uint8_t> report) {
+    std::string s;
+    if (report.empty()) {
+        return s;
+    }
+    AppendHex(s, report[0], "W %.2x  ");
+    for (std::size_t i = 1; i < report.size(); ++i) {
+        AppendHex(s, report[i], "%.2x ");
+    }
+    s += "****lEen:" + std::to_string(report.size());
+    return s;
+}
+
+std::string TraceReadLine(std::uint8_t reportId, std::span<const std::uint8_t> data) {
+    std::string s;
+    AppendHex(s, reportId, "R %.2x  ");
+    for (auto b : data) {
+        AppendHex(s, b, "%.2x ");
+    }
+    s += "L:";
+    AppendHex(s, static_cast<std::uint8_t>(data.size() & 0xFFu), "%.2x ");
+    return s;
+}
+
+} // namespace dq5
