@@ -19,9 +19,13 @@ WriteStatus ErrnoStatus(int code) {
 
 HidTransport::HidTransport(QObject* parent) : QObject(parent) {}
 
-HidTransport::~HidTransport() { Close(); }
+HidTransport::~HidTransport() {
+    Close();
+}
 
-bool HidTransport::IsOpen() const { return dev_ != nullptr; }
+bool HidTransport::IsOpen() const {
+    return dev_ != nullptr;
+}
 
 bool HidTransport::Open(const HidDeviceInfo& dev) {
     if (dev_ != nullptr && dev.Path == device_.Path) {
@@ -92,7 +96,8 @@ void HidTransport::ReadLoop(hid_device_* dev, unsigned generation) {
                 this,
                 [this, generation, code] {
                     if (generation == generation_) {
-                        emit ReadFailed(static_cast<quint32>(code), QString::fromLocal8Bit(std::strerror(code)));
+                        emit ReadFailed(static_cast<quint32>(code),
+                                        QString::fromLocal8Bit(std::strerror(code)));
                     }
                 },
                 Qt::QueuedConnection);

@@ -3,8 +3,8 @@
 // reports and hands each one to the owning thread with a queued call, so the
 // link sees every report on its own thread.
 
-#include "sonavel/link/transport.h"
 #include "sonavel/link/qt/platform/hid_devices.h"
+#include "sonavel/link/transport.h"
 
 #include <QByteArray>
 #include <QObject>

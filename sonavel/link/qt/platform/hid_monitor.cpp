@@ -15,7 +15,9 @@ HidMonitor::HidMonitor(Enumerator enumerate, QObject* parent)
     connect(&settle_, &QTimer::timeout, this, &HidMonitor::Check);
 }
 
-HidMonitor::~HidMonitor() { Stop(); }
+HidMonitor::~HidMonitor() {
+    Stop();
+}
 
 void HidMonitor::Start(int pollMs) {
     Stop();
@@ -30,7 +32,8 @@ void HidMonitor::Start(int pollMs) {
             monitor_ = nullptr;
         }
         if (monitor_ != nullptr) {
-            notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
+            notifier_ =
+                new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
             connect(notifier_, &QSocketNotifier::activated, this, &HidMonitor::OnUdevEvent);
         }
     }

@@ -1,0 +1,41 @@
+#include "sonavel/link/qt/tcp_transport.h"
+
+namespace dq5 {
+
+TcpTransport::TcpTransport(QObject* parent) : QObject(parent) {
+    connect(&socket_, &QTcpSocket::readyRead, this, [this] {
+        const QByteArray data = socket_.readAll();
+        if (!data.isEmpty()) {
+            emit ChunkReceived(data);
+        }
+    });
+    // Connection errors are expected while searching; the search gives up on its own.
+    connect(&socket_, &QAbstractSocket::errorOccurred, this, [](QAbstractSocket::SocketError) {});
+    connect(&socket_, &QAbstractSocket::connected, this,
+            [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+}
+
+void TcpTransport::Connect(const QString& host, quint16 port) {
+    socket_.abort();
+    socket_.connectToHost(host, port);
+}
+
+void TcpTransport::Close() {
+    socket_.abort();
+}
+
+bool TcpTransport::IsOpen() const {
+    return socket_.state() == QAbstractSocket::ConnectedState;
+}
+
+WriteStatus TcpTransport::WriteBytes(std::span<const std::uint8_t> bytes) {
+    WriteStatus st;
+    if (!IsOpen()) {
+        st.Ok = false;
+        return st;
+    }
+    socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return st;
+}
+
+} // namespace dq5

@@ -1,0 +1,36 @@
+#pragma once
+// Non-blocking TCP client through QTcpSocket.
+
+#include "sonavel/link/transport.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+namespace dq5 {
+
+inline constexpr const char* DefaultTcpHost = "192.168.1.100";
+inline constexpr quint16 DefaultTcpPort = 8899;
+
+class TcpTransport : public QObject, public Transport {
+    Q_OBJECT
+public:
+    explicit TcpTransport(QObject* parent = nullptr);
+
+    // Drops any connection and starts connecting; errors stay silent.
+    void Connect(const QString& host, quint16 port);
+    void Close();
+
+    bool IsOpen() const override;
+    WriteStatus WriteBytes(std::span<const std::uint8_t> bytes) override;
+
+signals:
+    // One chunk as the socket delivered it.
+    void ChunkReceived(const QByteArray& data);
+
+private:
+    QTcpSocket socket_;
+};
+
+} // namespace dq5
