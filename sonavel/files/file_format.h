@@ -1,0 +1,94 @@
+#pragma once
+// Line format of the parameter (.Nddt) and EQ (.EQdt) files: scrambled text lines,
+// a header, one line per parameter, a line count and a checksum.
+
+#include "sonavel/model/address.h"
+#include "sonavel/model/parameter_store.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dq5 {
+
+enum class FileKind : int { Param = 0, Eq = 1 };
+
+// Scramble constants. Writer and reader must use the same values: changing any
+// of them makes every file saved before fail its header check (masks) or decode
+// to nonsense (line key). The two masks must differ so that a file of one kind
+// is refused as the other; neither may be 0 or 0xC0, so a two- or three-line file
+// can never pass the line count check by accident.
+inline constexpr std::array<std::uint8_t, 8> FileLineKey = {0x3C, 0x91, 0x5E, 0xA7,
+                                                            0x12, 0xD8, 0x6B, 0xF4};
+inline constexpr std::uint8_t ParamHeaderMask = 0x5A;
+inline constexpr std::uint8_t EqHeaderMask = 0xA5;
+
+inline constexpr int FileFrameHead = 0xC0; // second byte of the command frame
+inline constexpr int FileFormatCode = 1;
+
+enum class FileError {
+    None,
+    BadName,     // the typed name is not a plain file name
+    NotFound,    // the file cannot be opened
+    FormatError, // header numbers do not match the kind
+    Corrupted,   // line count or checksum wrong
+    Unreadable,  // not hexadecimal, not a number, too few lines or fields
+    WriteFailed, // the file could not be written
+};
+
+struct FileResult {
+    FileError Error = FileError::None;
+    int Line = -1; // index of the offending file line, -1 when not about one line
+    bool Ok() const { return Error == FileError::None; }
+};
+
+using LineBuffer = std::vector<std::string>;
+
+struct FileEntry {
+    ModuleAddr Address = 0;
+    HighLowData Value = 0;
+};
+
+std::uint8_t FileHeaderMask(FileKind kind);
+int FirstFileModule(FileKind kind); // 0 or 22
+int LastFileModule(FileKind kind);  // 26 or 24 (saved); a load writes 0..21 or 22..24
+
+// Each byte XOR key[i % 8], as two upper-case hex digits.
+std::string ScrambleLine(std::string_view text);
+// Inverse of ScrambleLine; an odd last digit is dropped. Empty when not hexadecimal.
+std::optional<std::string> UnscrambleLine(std::string_view text);
+
+// ((sum XOR 0xFFFF) + 1) rem 256 on 32-bit signed integers.
+int FileChecksum(std::int32_t sum);
+
+// The plain lines of a file of the kind, from the device mirror.
+LineBuffer PlainFileLines(FileKind kind, const MirrorTable& device);
+
+// Scrambles the plain lines of the kind into `scrambled` (cleared first) and returns
+// the file bytes, every line ended by CR LF.
+std::string EncodeParamFile(FileKind kind, const MirrorTable& device, LineBuffer& scrambled);
+
+// Splits file bytes into lines and unscrambles them into `plain` (appended). Stops
+// at the first line that is not hexadecimal.
+FileResult ReadFileLines(std::string_view bytes, LineBuffer& plain);
+
+// Checks the two header lines of plain file lines against the kind's mask.
+FileResult CheckFileHeader(FileKind kind, const LineBuffer& plain);
+
+// Checks the line count, reads every parameter line and checks the checksum;
+// `entries` receives every parameter line in file order (any module). Writes nothing.
+FileResult ParseFileLines(const LineBuffer& plain, std::vector<FileEntry>& entries);
+
+// ParseFileLines, then, only when the whole file passed, writes the kind's modules
+// (0..21 or 22..24, slots 0..164) into DeviceMirror. A failed file changes nothing.
+FileResult ApplyFileLines(FileKind kind, const LineBuffer& plain, ParameterStore& store);
+
+// The whole load of file bytes: read, header, apply. `buffer` is cleared and then
+// holds the plain lines read.
+FileResult LoadFileBytes(FileKind kind, std::string_view bytes, LineBuffer& buffer,
+                         ParameterStore& store);
+
+} // namespace dq5

@@ -1,0 +1,24 @@
+#pragma once
+// Records what the files show and which link steps they start.
+
+#include "sonavel/files/param_files.h"
+
+#include <string>
+#include <vector>
+
+namespace dq5 {
+
+class RecordingFileUi : public FileUi {
+public:
+    void ShowFileMessage(const FileText& text) override {
+        Chinese.emplace_back(text.Chinese);
+        English.emplace_back(text.English);
+    }
+    void DisCheckWindow(int uMode) override { Steps.push_back(uMode); }
+
+    std::vector<std::string> Chinese;
+    std::vector<std::string> English;
+    std::vector<int> Steps;
+};
+
+} // namespace dq5
