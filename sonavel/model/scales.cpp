@@ -1,5 +1,12 @@
 #include "sonavel/model/scales.h"
 
+#include "sonavel/model/parameter_store.h"
+#include "sonavel/model/tables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -133,15 +140,15 @@ constexpr std::array<std::string_view, FreqSteps> FreqTextViews(std::index_seque
     return {std::string_view(kFreq.Text[I].data(), kFreq.Length[I])...};
 }
 
-// The number a QText entry reads as; every entry has two decimals.
-constexpr float QNumber(std::string_view text) {
+// A QText entry in hundredths; every entry has two decimals.
+constexpr long QHundredths(std::string_view text) {
     long hundredths = 0;
     for (char c : text) {
         if (c >= '0' && c <= '9') {
             hundredths = hundredths * 10 + (c - '0');
         }
     }
-    return static_cast<float>(hundredths) / 100.0f;
+    return hundredths;
 }
 
 } // namespace
@@ -150,7 +157,8 @@ const std::array<double, FreqSteps> FreqValue = kFreq.Value;
 const std::array<std::string_view, FreqSteps> FreqText =
     FreqTextViews(std::make_index_sequence<FreqSteps>{});
 
-const std::array<std::string_view, QSteps> QText = {
+namespace {
+constexpr std::array<std::string_view, QSteps> kQText = {
     "0.40",  "0.42",  "0.45",  "0.47",  "0.50",  "0.53",  "0.56",   "0.59",   "0.63",   "0.67",
     "0.71",  "0.75",  "0.79",  "0.84",  "0.89",  "0.94",  "1.00",   "1.06",   "1.12",   "1.19",
     "1.26",  "1.30",  "1.40",  "1.50",  "1.60",  "1.70",  "1.80",   "1.90",   "2.00",   "2.10",
@@ -163,15 +171,17 @@ const std::array<std::string_view, QSteps> QText = {
     "72.00", "76.00", "81.00", "85.00", "91.00", "96.00", "102.00", "108.00", "114.00", "121.00",
     "128.00"};
 
-namespace {
-template <std::size_t... I>
-constexpr std::array<float, QSteps> QNumbers(const std::array<std::string_view, QSteps>& t,
-                                             std::index_sequence<I...>) {
-    return {QNumber(t[I])...};
+template <typename T, std::size_t... I>
+constexpr std::array<T, QSteps> QNumbers(std::index_sequence<I...>) {
+    return {(static_cast<T>(QHundredths(kQText[I])) / static_cast<T>(100))...};
 }
+
+// Exact decimal reading, so that a typed 1.06 meets "1.06" and not a float below it.
+constexpr std::array<double, QSteps> kQExact = QNumbers<double>(std::make_index_sequence<QSteps>{});
 } // namespace
 
-const std::array<float, QSteps> QValue = QNumbers(QText, std::make_index_sequence<QSteps>{});
+const std::array<std::string_view, QSteps> QText = kQText;
+const std::array<float, QSteps> QValue = QNumbers<float>(std::make_index_sequence<QSteps>{});
 
 const std::array<std::string_view, 41> RatioText = {
     "1.0", "1.2", "1.4",  "1.6",  "1.8",  "2.0", "2.4", "2.8", "3.2", "3.6", "4.0",
@@ -192,5 +202,450 @@ const std::array<NamePair, 6> InputNames = {{{"自动", "AUTO"},
                                              {"光纤", "OPTI"},
                                              {"蓝牙", "BLUE"},
                                              {"USB", "USB"}}};
+
+namespace {
+
+// "#0" of a whole number.
+std::string Whole(long v) {
+    return std::to_string(v);
+}
+
+// "#0.0" of a value given in tenths.
+std::string Tenths(long tenths) {
+    std::string out = tenths < 0 ? "-" : "";
+    const long mag = tenths < 0 ? -tenths : tenths;
+    out += std::to_string(mag / 10);
+    out += '.';
+    out += static_cast<char>('0' + mag % 10);
+    return out;
+}
+
+// "#0" of n / 2 (reverb time in steps of 62.5 ms): a half goes away from zero,
+// as a printed 187.5 is commonly read as 188.
+std::string HalfUp(long halves) {
+    const long mag = halves < 0 ? -halves : halves;
+    const long v = (mag + 1) / 2;
+    return Whole(halves < 0 ? -v : v);
+}
+
+int Clamp(int raw, const std::optional<ScaleRange>& r) {
+    if (!r) {
+        return raw;
+    }
+    return std::clamp(raw, r->Low, r->High);
+}
+
+int SaturateToInt(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (v <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+std::optional<ScaleRange> RangeOf(int scale, bool shelfQ) {
+    switch (scale) {
+    case 1:
+        return ScaleRange{0, 3};
+    case 2:
+        return ScaleRange{0, 360};
+    case 3:
+        return ScaleRange{0, 180};
+    case 4:
+        return ScaleRange{0, shelfQ ? QTopShelf : QTopPeak};
+    case 6:
+        return ScaleRange{0, 360};
+    case 7:
+        return ScaleRange{0, 142};
+    case 8:
+        return ScaleRange{0, 400};
+    case 9:
+        return ScaleRange{0, 400};
+    case 10:
+        return ScaleRange{0, 100};
+    case 11:
+        return ScaleRange{0, 250};
+    case 12:
+        return ScaleRange{0, 80};
+    case 14:
+        return ScaleRange{0, 34};
+    case 15:
+        return ScaleRange{0, 40};
+    case 16:
+        return ScaleRange{0, 7};
+    case 17:
+        return ScaleRange{0, 19};
+    case 18:
+        return ScaleRange{0, 500};
+    case 20:
+        return ScaleRange{0, 60};
+    case 21:
+        return ScaleRange{0, 14};
+    case 22:
+        return ScaleRange{0, 40};
+    case 23:
+        return ScaleRange{0, 4};
+    case 24:
+        return ScaleRange{0, 60};
+    case 25:
+        return ScaleRange{0, 34};
+    case 26:
+        return ScaleRange{0, 250};
+    case 27:
+        return ScaleRange{120, 180};
+    case 28:
+        return ScaleRange{60, 120};
+    case 29:
+        return ScaleRange{0, 200};
+    default:
+        return std::nullopt;
+    }
+}
+
+Formatted FormatValue(int scale, int raw, bool shelfQ) {
+    Formatted f;
+    f.Raw = Clamp(raw, RangeOf(scale, shelfQ));
+    const long r = f.Raw;
+    switch (scale) {
+    case 2:
+    case 6:
+    case 7:
+        f.Text = std::string(FreqText[static_cast<std::size_t>(r)]) + "Hz";
+        break;
+    case 3:
+    case 27:
+    case 28:
+        f.Text = Tenths(2 * r - 240) + "dB";
+        break; // raw / 5 - 24
+    case 4:
+        f.Text = std::string(QText[static_cast<std::size_t>(r)]);
+        break;
+    case 8:
+        f.Text = Whole(r) + "%";
+        break;
+    case 9:
+        f.Text = Whole(r);
+        break;
+    case 10:
+        f.Text = Whole(r - 50) + "%";
+        break;
+    case 11:
+        f.Text = Whole(2 * r) + "ms";
+        break;
+    case 12:
+        f.Text = HalfUp(125 * r) + "ms";
+        break; // raw * 62.5
+    case 14:
+        f.Text = Whole(r - 16) + "dBu";
+        break;
+    case 15:
+        f.Text = std::string(RatioText[static_cast<std::size_t>(r)]);
+        break;
+    case 16:
+        f.Text = std::string(ReleaseText[static_cast<std::size_t>(r)]);
+        break;
+    case 17:
+        f.Text = std::string(AttackText[static_cast<std::size_t>(r)]) + "ms";
+        break;
+    case 18:
+        f.Text = Tenths(r) + "ms";
+        break; // raw / 10
+    case 20:
+        f.Text = Whole(r - 60) + "dBu";
+        break;
+    case 21:
+        f.Text = Whole(r - 7);
+        break;
+    case 22:
+        f.Text = Tenths(5 * r - 100) + "dB";
+        break; // raw / 2 - 10
+    case 23:
+        f.Text = Whole(r);
+        break;
+    case 24:
+        f.Text = Whole(r - 90) + "dBu";
+        break;
+    case 25:
+        f.Text = Whole(r - 34) + "dB";
+        break;
+    case 26:
+        f.Text = Whole(r) + "ms";
+        break;
+    case 29:
+        f.Text = Whole(2 * r) + "%";
+        break;
+    default:
+        f.Text = Whole(r);
+        break;
+    }
+    return f;
+}
+
+int ParseValue(int scale, double x) {
+    switch (scale) {
+    case 2: {
+        int i = 0;
+        while (i < FreqSteps && x > FreqValue[i]) {
+            ++i;
+        }
+        if (i >= FreqSteps) {
+            return 360;
+        }
+        // Nearer neighbour, the lower one on a tie.
+        if (i > 0 && FreqValue[i] - x >= x - FreqValue[i - 1]) {
+            --i;
+        }
+        return std::min(i, 360);
+    }
+    case 3:
+    case 27:
+    case 28: {
+        double y = (x + 24.0) * 5.0;
+        // Typed decimals are not exact in binary: 0.1 dB would land a hair off the
+        // half 120.5. Snap to a fine decimal grid before rounding halves to even.
+        if (std::abs(y) < 1e9) {
+            y = std::round(y * 1e6) / 1e6;
+        }
+        return SaturateToInt(std::nearbyint(y));
+    }
+    case 4: {
+        for (int i = 0; i < QSteps; ++i) {
+            if (!(kQExact[i] < x)) {
+                return i;
+            }
+        }
+        return QSteps;
+    }
+    default:
+        return SaturateToInt(std::trunc(x));
+    }
+}
+
+std::string CleanNumberText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<double> ReadTypedNumber(std::string_view text) {
+    const std::string clean = CleanNumberText(text);
+    if (clean.empty()) {
+        return std::nullopt;
+    }
+    double v = 0.0;
+    const char* first = clean.data();
+    const char* last = first + clean.size();
+    const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::fixed);
+    if (ptr != last) {
+        return std::nullopt;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // Hundreds of digits: far beyond every scale, or indistinguishable from 0.
+        const bool negative = clean.front() == '-';
+        const auto point = clean.find('.');
+        const std::string_view whole(clean.data(),
+                                     point == std::string::npos ? clean.size() : point);
+        const bool large = whole.find_first_of("123456789") != std::string_view::npos;
+        const double mag = large ? 1e300 : 0.0;
+        return negative ? -mag : mag;
+    }
+    if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+int EqParamOf(ModuleAddr addr) {
+    if (!InStore(addr)) {
+        return NoEqParam;
+    }
+    const int m = ModuleOf(addr);
+    const int s = SlotOf(addr);
+    const auto point = [](int p, int param) { return p * 256 + param; };
+    const auto generic = [&]() {
+        const int f = EqFirstSlot[m];
+        if (s < f) {
+            return NoEqParam;
+        }
+        return point((s - f) / 5, (s - f) % 5);
+    };
+    // The high-pass and low-pass filters are the two points after a channel's bands.
+    const auto filters = [&](int hpSlot, int hpPoint) {
+        if (s == hpSlot || s == hpSlot + 1) {
+            return point(hpPoint, 0);
+        }
+        if (s == hpSlot + 2 || s == hpSlot + 3) {
+            return point(hpPoint + 1, 0);
+        }
+        return generic();
+    };
+    switch (m) {
+    case 0:
+        if (s > 84) {
+            return NoEqParam;
+        }
+        return filters(4, 15);
+    case 2:
+        for (int b = 0; b < 3; ++b) {
+            const int first = 2 + 10 * b;
+            if (s >= first && s <= first + 4) {
+                return point(b, s - first);
+            }
+        }
+        return point(0, 0);
+    case 3:
+        return filters(9, 20);
+    case 5:
+        return filters(9, 7);
+    case 7:
+        return filters(6, 7);
+    case 8:
+        return filters(16, 10);
+    case 20:
+        return filters(12, 3);
+    case 21:
+        return (s >= 1 && s <= 30) ? generic() : NoEqParam;
+    case 22:
+        return s == 0 ? point(0, 0) : generic();
+    default:
+        return NoEqParam;
+    }
+}
+
+ModuleAddr QAddress(const ParameterStore& store, ModuleAddr addr) {
+    const int p = EqParamOf(addr);
+    if (p == NoEqParam) {
+        return addr;
+    }
+    const int param = p % 256;
+    if (param != 3 && param != 4) {
+        return addr;
+    }
+    const ModuleAddr mode = addr - param;
+    return store.UiValue(mode) > 1 ? mode + 4 : mode + 3;
+}
+
+bool IsShelfQ(ModuleAddr qAddr) {
+    const int p = EqParamOf(qAddr);
+    return p != NoEqParam && p % 256 == 4;
+}
+
+int StepValue(int scale, int raw, int direction, int currentModule, const ParameterStore& store) {
+    const int dir = direction > 0 ? 1 : (direction < 0 ? -1 : 0);
+    switch (scale) {
+    case 2:
+    case 4:
+    case 27:
+    case 28:
+        return raw + dir;
+    case 3: {
+        int step = 1;
+        if (currentModule == AuxModule) {
+            // AUX gain setting 0..4 stands for 0.2..1.0 dB per step.
+            step = std::clamp(store.UiValue(MakeAddr(AuxModule, 0)), 0, 4) + 1;
+        }
+        return raw + dir * step;
+    }
+    default:
+        return raw;
+    }
+}
+
+int ClampAuxGain(ModuleAddr addr, int raw, int currentModule, const ParameterStore& store) {
+    if (currentModule != AuxModule || ModuleOf(addr) != AuxModule) {
+        return raw;
+    }
+    const int s = SlotOf(addr);
+    if (s < 3 || s > 28 || (s - 3) % 5 != 0) {
+        return raw;
+    }
+    // Gains at slots 3, 8, .. 28; their limits at 31/32, 33/34, .. 41/42 (boost, cut).
+    const int boostSlot = 31 + 2 * ((s - 3) / 5);
+    const int boost = store.UiValue(MakeAddr(AuxModule, boostSlot));
+    const int cut = store.UiValue(MakeAddr(AuxModule, boostSlot + 1));
+    if (raw > boost) {
+        raw = boost;
+    }
+    if (raw < cut) {
+        raw = cut;
+    }
+    return raw;
+}
+
+Formatted EnterValue(const ParameterStore& store, int scale, ModuleAddr addr, int raw,
+                     int direction, int currentModule) {
+    const bool shelf = scale == scale::BandQ && IsShelfQ(addr);
+    const int stepped = StepValue(scale, raw, direction, currentModule, store);
+    Formatted f = FormatValue(scale, stepped, shelf);
+    if (scale == scale::BandGain) {
+        const int limited = ClampAuxGain(addr, f.Raw, currentModule, store);
+        if (limited != f.Raw) {
+            f = FormatValue(scale, limited);
+        }
+    }
+    return f;
+}
+
+Formatted DisplayValue(ParameterStore& store, int scale, ModuleAddr addr, int raw) {
+    switch (scale) {
+    case scale::BandQ: {
+        int stored = store.UiValue(addr);
+        if (stored > QTopPeak) {
+            stored = QTopPeak;
+            store.SetUiValue(addr, stored);
+        }
+        return FormatValue(scale, stored, IsShelfQ(addr));
+    }
+    case scale::AuxBoost:
+    case scale::AuxCut: {
+        Formatted f = FormatValue(scale, raw);
+        store.StoreValue(addr, f.Raw);
+        return f;
+    }
+    default:
+        return FormatValue(scale, raw);
+    }
+}
+
+VolumeOrder KeepVolumeOrder(VolumeKind changed, int normal, int start, int maximum,
+                            bool refreshing) {
+    VolumeOrder v{normal, start, maximum, 0};
+    if (!refreshing) {
+        if (changed == VolumeKind::Normal || changed == VolumeKind::Maximum) {
+            if (changed == VolumeKind::Maximum && v.Start > v.Maximum) {
+                v.Start = v.Maximum;
+            }
+            if (v.Normal > v.Maximum) {
+                v.Normal = v.Maximum;
+            }
+        } else if (v.Start > v.Maximum) {
+            v.Start = v.Maximum;
+        }
+    }
+    switch (changed) {
+    case VolumeKind::Normal:
+        v.Pane = v.Normal;
+        break;
+    case VolumeKind::Start:
+        v.Pane = v.Start;
+        break;
+    case VolumeKind::Maximum:
+        v.Pane = v.Maximum;
+        break;
+    }
+    return v;
+}
 
 } // namespace dq5

@@ -1,8 +1,11 @@
+#include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace dq5 {
@@ -65,6 +68,400 @@ TEST(QTable, ValuesAreTheNumbersOfTheTexts) {
     }
     EXPECT_EQ(QText[16], "1.00");
     EXPECT_EQ(QText[100], "128.00");
+}
+
+struct FormatCase {
+    int scale;
+    int raw;
+    const char* text;
+    int clamped;
+};
+
+TEST(FormatValue, TextAndClamp) {
+    const FormatCase cases[] = {
+        {3, 120, "0.0dB", 120},   {3, 0, "-24.0dB", 0},
+        {3, 180, "12.0dB", 180},  {3, 200, "12.0dB", 180},
+        {3, 119, "-0.2dB", 119},  {3, -5, "-24.0dB", 0},
+        {2, 204, "1000Hz", 204},  {2, 0, "19.7Hz", 0},
+        {2, 400, "20200Hz", 360}, {6, 361, "20200Hz", 360},
+        {7, 200, "303.0Hz", 142}, {4, 16, "1.00", 16},
+        {4, 130, "128.00", 100},  {8, 400, "400%", 400},
+        {9, 401, "400", 400},     {10, 0, "-50%", 0},
+        {10, 100, "50%", 100},    {11, 250, "500ms", 250},
+        {12, 80, "5000ms", 80},   {12, 1, "63ms", 1},
+        {12, 3, "188ms", 3},      {14, 0, "-16dBu", 0},
+        {15, 40, "100", 40},      {15, 27, "12", 27},
+        {16, 0, "Atk x 2", 0},    {17, 0, "0.5ms", 0},
+        {17, 19, "400ms", 19},    {18, 500, "50.0ms", 500},
+        {18, 7, "0.7ms", 7},      {20, 0, "-60dBu", 0},
+        {21, 0, "-7", 0},         {21, 14, "7", 14},
+        {22, 0, "-10.0dB", 0},    {22, 21, "0.5dB", 21},
+        {22, 19, "-0.5dB", 19},   {23, 9, "4", 4},
+        {24, 60, "-30dBu", 60},   {25, 0, "-34dB", 0},
+        {26, 250, "250ms", 250},  {27, 0, "0.0dB", 120},
+        {27, 181, "12.0dB", 180}, {28, 0, "-12.0dB", 60},
+        {28, 121, "0.0dB", 120},  {29, 200, "400%", 200},
+        {1, 9, "3", 3},           {0, -12345, "-12345", -12345},
+        {5, 999, "999", 999},
+    };
+    for (const auto& c : cases) {
+        const Formatted f = FormatValue(c.scale, c.raw);
+        EXPECT_EQ(f.Text, c.text) << "scale " << c.scale << " raw " << c.raw;
+        EXPECT_EQ(f.Raw, c.clamped) << "scale " << c.scale << " raw " << c.raw;
+    }
+}
+
+TEST(FormatValue, ShelfQClampsTo24) {
+    EXPECT_EQ(FormatValue(4, 30, true).Raw, 24);
+    EXPECT_EQ(FormatValue(4, 30, true).Text, "1.60");
+    EXPECT_EQ(FormatValue(4, 30, false).Raw, 30);
+}
+
+TEST(FormatValue, EveryRawValueOfEveryScaleKeepsItsValueAndUnit) {
+    const char* unit[30] = {};
+    for (int s : {2, 6, 7}) {
+        unit[s] = "Hz";
+    }
+    for (int s : {3, 22, 25, 27, 28}) {
+        unit[s] = "dB";
+    }
+    for (int s : {14, 20, 24}) {
+        unit[s] = "dBu";
+    }
+    for (int s : {8, 10, 29}) {
+        unit[s] = "%";
+    }
+    for (int s : {11, 12, 17, 18, 26}) {
+        unit[s] = "ms";
+    }
+    for (int s = 1; s < 30; ++s) {
+        const auto range = RangeOf(s);
+        if (!range) {
+            continue;
+        }
+        for (int raw = range->Low; raw <= range->High; ++raw) {
+            const Formatted f = FormatValue(s, raw);
+            EXPECT_EQ(f.Raw, raw);
+            ASSERT_FALSE(f.Text.empty());
+            if (unit[s] != nullptr) {
+                const std::string u = unit[s];
+                ASSERT_GT(f.Text.size(), u.size());
+                EXPECT_EQ(f.Text.substr(f.Text.size() - u.size()), u) << f.Text;
+                // The unit follows the last digit directly.
+                const char last = f.Text[f.Text.size() - u.size() - 1];
+                EXPECT_TRUE(last >= '0' && last <= '9') << f.Text;
+            }
+        }
+    }
+}
+
+// What the user sees, typed back, is the same raw value.
+TEST(ParseValue, RoundTripsTheEditableScales) {
+    const struct {
+        int scale;
+        int low;
+        int high;
+    } editable[] = {{2, 0, 360}, {3, 0, 180}, {4, 0, 100}, {27, 120, 180}, {28, 60, 120}};
+    for (const auto& e : editable) {
+        for (int raw = e.low; raw <= e.high; ++raw) {
+            const std::string text = FormatValue(e.scale, raw).Text;
+            const auto number = ReadTypedNumber(text);
+            ASSERT_TRUE(number.has_value()) << text;
+            EXPECT_EQ(ParseValue(e.scale, *number), raw) << "scale " << e.scale << " " << text;
+        }
+    }
+}
+
+struct ParseCase {
+    int scale;
+    double number;
+    int raw;
+};
+
+TEST(ParseValue, Cases) {
+    const ParseCase cases[] = {
+        {2, 1000, 204},      {2, 20, 1},    {2, 30000, 360}, {2, 19.9, 0},
+        {2, 0, 0},           {2, -5, 0},    {2, 20200, 360}, {2, 20500, 360},
+        {2, 20.3, 1},    // tie between 20.1 and 20.5 goes to the lower
+        {2, 19900, 359}, // nearer to 19800 than to 20200
+        {2, 31.3, 24},       {2, 95, 82},   {3, 0.5, 122},   {3, -0.5, 118},
+        {3, 1, 125},         {3, 0.1, 120}, {3, 0.3, 122},   {3, -30, -30},
+        {3, 1e12, INT_MAX},  {27, 6, 150},  {28, -6, 90},    {4, 1, 16},
+        {4, 1.01, 17},       {4, 1.06, 17}, {4, 0, 0},       {4, 128, 100},
+        {4, 200, 101},       {9, 3.7, 3},   {9, -3.7, -3},   {0, 1e20, INT_MAX},
+        {0, -1e20, INT_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseValue(c.scale, c.number), c.raw) << "scale " << c.scale << " x " << c.number;
+    }
+}
+
+TEST(ParseValue, QAbove128IsClampedByTheBandRange) {
+    EXPECT_EQ(FormatValue(4, ParseValue(4, 200)).Raw, 100);
+    EXPECT_EQ(FormatValue(4, ParseValue(4, 200), true).Raw, 24);
+}
+
+struct TypedCase {
+    const char* text;
+    const char* clean;
+    std::optional<double> number;
+};
+
+TEST(TypedText, CleanAndRead) {
+    const std::string longDigits(400, '7');
+    const std::string tinyDigits = "0." + std::string(400, '0') + "1";
+    const TypedCase cases[] = {
+        {"1k2", "12", 12.0},
+        {"abc", "", std::nullopt},
+        {"-", "-", std::nullopt},
+        {"1.2.3", "1.2.3", std::nullopt},
+        {"--4", "--4", std::nullopt},
+        {"12.5Hz", "12.5", 12.5},
+        {"-0.5dB", "-0.5", -0.5},
+        {".5", ".5", 0.5},
+        {"5.", "5.", 5.0},
+        {" 1 000 ", "1000", 1000.0},
+        {"4-", "4-", std::nullopt},
+        {"", "", std::nullopt},
+        {longDigits.c_str(), longDigits.c_str(), 1e300},
+        {tinyDigits.c_str(), tinyDigits.c_str(), 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CleanNumberText(c.text), c.clean) << c.text;
+        EXPECT_EQ(ReadTypedNumber(c.text), c.number) << c.text;
+    }
+}
+
+struct EqParamCase {
+    int module;
+    int slot;
+    int expected; // point * 256 + param, or NoEqParam
+};
+
+constexpr int P(int point, int param) {
+    return point * 256 + param;
+}
+
+TEST(EqParamOf, EveryRule) {
+    const EqParamCase cases[] = {
+        // music: filters are points 15 and 16
+        {0, 4, P(15, 0)},
+        {0, 5, P(15, 0)},
+        {0, 6, P(16, 0)},
+        {0, 7, P(16, 0)},
+        {0, 12, P(0, 2)},
+        {0, 84, P(14, 4)},
+        {0, 85, NoEqParam},
+        {0, 9, NoEqParam},
+        {0, 0, NoEqParam},
+        // dynamic equaliser: ten-slot bands, anything else point 0 parameter 0
+        {2, 2, P(0, 0)},
+        {2, 6, P(0, 4)},
+        {2, 14, P(1, 2)},
+        {2, 26, P(2, 4)},
+        {2, 1, P(0, 0)},
+        {2, 9, P(0, 0)},
+        {2, 30, P(0, 0)},
+        // microphone
+        {3, 9, P(20, 0)},
+        {3, 10, P(20, 0)},
+        {3, 11, P(21, 0)},
+        {3, 12, P(21, 0)},
+        {3, 14, NoEqParam},
+        {3, 15, P(0, 0)},
+        {3, 114, P(19, 4)},
+        // echo and reverb
+        {5, 9, P(7, 0)},
+        {5, 12, P(8, 0)},
+        {5, 14, P(0, 0)},
+        {5, 13, NoEqParam},
+        {7, 6, P(7, 0)},
+        {7, 9, P(8, 0)},
+        {7, 11, P(0, 0)},
+        // outputs
+        {8, 16, P(10, 0)},
+        {8, 17, P(10, 0)},
+        {8, 18, P(11, 0)},
+        {8, 19, P(11, 0)},
+        {8, 20, NoEqParam},
+        {8, 21, P(0, 0)},
+        {8, 70, P(9, 4)},
+        // recording
+        {20, 12, P(3, 0)},
+        {20, 15, P(4, 0)},
+        {20, 17, P(0, 0)},
+        {20, 31, P(2, 4)},
+        // AUX
+        {21, 0, NoEqParam},
+        {21, 1, P(0, 0)},
+        {21, 30, P(5, 4)},
+        {21, 31, NoEqParam},
+        // hint equaliser
+        {22, 0, P(0, 0)},
+        {22, 1, P(0, 0)},
+        {22, 25, P(4, 4)},
+        // modules only reached through the remap, and the rest
+        {4, 20, NoEqParam},
+        {9, 21, NoEqParam},
+        {25, 0, NoEqParam},
+        {30, 2, NoEqParam},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EqParamOf(MakeAddr(c.module, c.slot)), c.expected) << c.module << "/" << c.slot;
+    }
+    EXPECT_EQ(EqParamOf(-1), NoEqParam);
+    EXPECT_EQ(EqParamOf(MakeAddr(31, 0)), NoEqParam);
+}
+
+class QAddressTest : public ::testing::Test {
+protected:
+    ParameterStore store;
+};
+
+TEST_F(QAddressTest, FollowsTheBandMode) {
+    const ModuleAddr mode = MakeAddr(0, 10); // music band 1
+    for (int m : {0, 1, 2, 3}) {
+        store.SetUiValue(mode, m);
+        const ModuleAddr expected = m > 1 ? MakeAddr(0, 14) : MakeAddr(0, 13);
+        EXPECT_EQ(QAddress(store, MakeAddr(0, 14)), expected) << "mode " << m;
+        EXPECT_EQ(QAddress(store, MakeAddr(0, 13)), expected) << "mode " << m;
+    }
+    store.SetUiValue(MakeAddr(2, 22), 3); // dynamic band 3 is a high shelf
+    EXPECT_EQ(QAddress(store, MakeAddr(2, 26)), MakeAddr(2, 26));
+    EXPECT_EQ(QAddress(store, MakeAddr(2, 25)), MakeAddr(2, 26));
+}
+
+TEST_F(QAddressTest, OtherAddressesUnchanged) {
+    store.SetUiValue(MakeAddr(0, 10), 2);
+    for (ModuleAddr a : {MakeAddr(0, 12), MakeAddr(0, 4), MakeAddr(30, 3), MakeAddr(25, 4)}) {
+        EXPECT_EQ(QAddress(store, a), a);
+    }
+}
+
+struct StepCase {
+    int scale;
+    int raw;
+    int direction;
+    int currentModule;
+    int auxGain; // module 21 slot 0
+    int expected;
+};
+
+TEST(StepValue, Cases) {
+    const StepCase cases[] = {
+        {2, 100, 1, 0, 0, 101},   {2, 100, -1, 0, 0, 99},   {4, 16, 1, 0, 0, 17},
+        {3, 120, 1, 0, 4, 121},   {3, 120, -1, 8, 4, 119},  {3, 120, 1, 21, 0, 121},
+        {3, 120, 1, 21, 2, 123},  {3, 120, -1, 21, 4, 115}, {3, 120, 1, 21, 70, 125},
+        {27, 150, 1, 21, 4, 151}, {28, 90, -1, 21, 4, 89},  {9, 10, 1, 0, 0, 10},
+        {2, 100, 0, 0, 0, 100},
+    };
+    for (const auto& c : cases) {
+        ParameterStore store;
+        store.SetUiValue(MakeAddr(21, 0), c.auxGain);
+        EXPECT_EQ(StepValue(c.scale, c.raw, c.direction, c.currentModule, store), c.expected)
+            << "scale " << c.scale << " raw " << c.raw << " module " << c.currentModule;
+    }
+}
+
+class AuxGainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Music bass: boost limit 150 (+6 dB), cut limit 90 (-6 dB).
+        store.SetUiValue(MakeAddr(21, 31), 150);
+        store.SetUiValue(MakeAddr(21, 32), 90);
+        // Microphone treble: boost 125, cut 115.
+        store.SetUiValue(MakeAddr(21, 41), 125);
+        store.SetUiValue(MakeAddr(21, 42), 115);
+    }
+    ParameterStore store;
+};
+
+TEST_F(AuxGainTest, LimitsOnlyTheAuxGainsOnTheAuxPage) {
+    const ModuleAddr bass = MakeAddr(21, 3);
+    const ModuleAddr treble = MakeAddr(21, 28);
+    EXPECT_EQ(ClampAuxGain(bass, 170, 21, store), 150);
+    EXPECT_EQ(ClampAuxGain(bass, 80, 21, store), 90);
+    EXPECT_EQ(ClampAuxGain(bass, 130, 21, store), 130);
+    EXPECT_EQ(ClampAuxGain(treble, 130, 21, store), 125);
+    EXPECT_EQ(ClampAuxGain(treble, 100, 21, store), 115);
+    EXPECT_EQ(ClampAuxGain(bass, 170, 0, store), 170);             // other page
+    EXPECT_EQ(ClampAuxGain(MakeAddr(21, 4), 170, 21, store), 170); // a Q, not a gain
+    EXPECT_EQ(ClampAuxGain(MakeAddr(0, 12), 170, 21, store), 170);
+}
+
+TEST_F(AuxGainTest, EnterValueStepsClampsAndLimits) {
+    const ModuleAddr bass = MakeAddr(21, 3);
+    store.SetUiValue(MakeAddr(21, 0), 4); // 1.0 dB per step
+    const Formatted up = EnterValue(store, 3, bass, 148, 1, 21);
+    EXPECT_EQ(up.Raw, 150);
+    EXPECT_EQ(up.Text, "6.0dB");
+    EXPECT_EQ(EnterValue(store, 3, bass, 200, 0, 0).Raw, 180);
+    EXPECT_EQ(EnterValue(store, 3, bass, 180, 1, 0).Text, "12.0dB");
+    // A shelf band's Q (parameter 4) takes at most 24.
+    const Formatted q = EnterValue(store, 4, MakeAddr(0, 14), 30, 0, 0);
+    EXPECT_EQ(q.Raw, 24);
+    EXPECT_EQ(EnterValue(store, 4, MakeAddr(0, 13), 30, 0, 0).Raw, 30);
+    EXPECT_EQ(EnterValue(store, 2, MakeAddr(0, 11), 360, 1, 0).Raw, 360);
+}
+
+TEST(DisplayValue, LowersAStoredQAbove100) {
+    ParameterStore store;
+    const ModuleAddr q = MakeAddr(0, 13);
+    store.SetUiValue(q, 130);
+    const Formatted f = DisplayValue(store, 4, q, 0);
+    EXPECT_EQ(f.Text, "128.00");
+    EXPECT_EQ(store.UiValue(q), 100);
+    EXPECT_EQ(store.DeviceValue(q), 0); // display only: the device copy is left alone
+
+    // A shelf Q between 25 and 100 is shown clamped but stays stored.
+    const ModuleAddr shelf = MakeAddr(0, 14);
+    store.SetUiValue(shelf, 30);
+    EXPECT_EQ(DisplayValue(store, 4, shelf, 0).Raw, 24);
+    EXPECT_EQ(store.UiValue(shelf), 30);
+}
+
+TEST(DisplayValue, CorrectsAuxLimitsInBothMirrors) {
+    ParameterStore store;
+    const ModuleAddr boost = MakeAddr(21, 31);
+    const ModuleAddr cut = MakeAddr(21, 32);
+    EXPECT_EQ(DisplayValue(store, 27, boost, 0).Text, "0.0dB");
+    EXPECT_EQ(store.UiValue(boost), 120);
+    EXPECT_EQ(store.DeviceValue(boost), 120);
+    EXPECT_EQ(DisplayValue(store, 28, cut, 500).Raw, 120);
+    EXPECT_EQ(store.UiValue(cut), 120);
+    EXPECT_EQ(store.DeviceValue(cut), 120);
+}
+
+struct VolumeCase {
+    const char* name;
+    VolumeKind changed;
+    int normal;
+    int start;
+    int maximum;
+    bool refreshing;
+    VolumeOrder expected;
+};
+
+TEST(KeepVolumeOrder, Cases) {
+    const VolumeCase cases[] = {
+        {"max lowered below both", VolumeKind::Maximum, 70, 60, 50, false, {50, 50, 50, 50}},
+        {"max lowered below normal", VolumeKind::Maximum, 70, 40, 50, false, {50, 40, 50, 50}},
+        {"max raised", VolumeKind::Maximum, 30, 20, 80, false, {30, 20, 80, 80}},
+        {"normal above max", VolumeKind::Normal, 70, 60, 50, false, {50, 60, 50, 50}},
+        {"normal below max", VolumeKind::Normal, 40, 60, 50, false, {40, 60, 50, 40}},
+        {"start above max", VolumeKind::Start, 70, 60, 50, false, {70, 50, 50, 50}},
+        {"start below max", VolumeKind::Start, 10, 30, 50, false, {10, 30, 50, 30}},
+        {"refresh leaves sliders", VolumeKind::Maximum, 70, 60, 50, true, {70, 60, 50, 50}},
+        {"refresh pane of normal", VolumeKind::Normal, 70, 60, 50, true, {70, 60, 50, 70}},
+    };
+    for (const auto& c : cases) {
+        const VolumeOrder v =
+            KeepVolumeOrder(c.changed, c.normal, c.start, c.maximum, c.refreshing);
+        EXPECT_EQ(v.Normal, c.expected.Normal) << c.name;
+        EXPECT_EQ(v.Start, c.expected.Start) << c.name;
+        EXPECT_EQ(v.Maximum, c.expected.Maximum) << c.name;
+        EXPECT_EQ(v.Pane, c.expected.Pane) << c.name;
+    }
 }
 
 } // namespace
