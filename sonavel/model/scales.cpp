@@ -89,30 +89,19 @@ constexpr FreqTables BuildFreqTables() {
     for (int i = 0; i < FreqSteps; ++i) {
         Rounded r = PositionFrequency(i);
         // Positions the processor's own scale marks differently.
-        switch (i) {
-        case 24:
-            r = {313, -1};
-            break;
-        case 81:
-            r = {940, -1};
-            break;
-        case 82:
-            r = {950, -1};
-            break;
-        case 83:
-            r = {970, -1};
-            break;
-        case 84:
-            r = {990, -1};
-            break;
-        default:
-            break;
+        constexpr struct {
+            int Index;
+            int Tenths;
+        } marked[] = {{24, 313}, {81, 940}, {82, 950}, {83, 970}, {84, 990}};
+        for (const auto& m : marked) {
+            if (m.Index == i) {
+                r = {m.Tenths, -1};
+            }
         }
         // Value in tenths of a hertz (below 1000) or whole hertz (1000 and up).
-        long scaledInt = r.Mantissa;
         char* out = t.Text[i].data();
         if (r.Exponent < 1) {
-            long tenths = scaledInt;
+            long tenths = r.Mantissa;
             for (int e = -1; e < r.Exponent; ++e) {
                 tenths *= 10;
             }
@@ -122,7 +111,7 @@ constexpr FreqTables BuildFreqTables() {
             out[n++] = static_cast<char>('0' + tenths % 10);
             t.Length[i] = n;
         } else {
-            long whole = scaledInt;
+            long whole = r.Mantissa;
             for (int e = 0; e < r.Exponent; ++e) {
                 whole *= 10;
             }
