@@ -19,6 +19,27 @@ void AppendHex(std::string& s, std::uint8_t b, const char* fmt) {
     std::snprintf(buf, sizeof buf, fmt, static_cast<unsigned>(b));
     s += buf;
 }
+
+// Password frames (system module, slots 5 and 7) are traced without their data.
+bool CarriesPassword(std::span<const std::uint8_t> frame) {
+    if (frame.size() < 6 || frame[0] != 0xF5) {
+        return false;
+    }
+    const int module = frame[4];
+    const int slot = frame[5];
+    return module >= 30 && module != 48 && (slot == 5 || slot == 7);
+}
+
+void AppendFrame(std::string& s, std::span<const std::uint8_t> frame) {
+    const bool secret = CarriesPassword(frame);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (secret && i >= 6) {
+            s += "** ";
+        } else {
+            AppendHex(s, frame[i], "%.2x ");
+        }
+    }
+}
 } // namespace
 
 std::string WriteErrorLine(std::string_view message, std::uint32_t code) {
@@ -35,9 +56,7 @@ std::string TraceWriteLine(std::span<const std::uint8_t> report) {
         return s;
     }
     AppendHex(s, report[0], "W %.2x  ");
-    for (std::size_t i = 1; i < report.size(); ++i) {
-        AppendHex(s, report[i], "%.2x ");
-    }
+    AppendFrame(s, report.subspan(1));
     s += "****lEen:" + std::to_string(report.size());
     return s;
 }
@@ -45,9 +64,7 @@ std::string TraceWriteLine(std::span<const std::uint8_t> report) {
 std::string TraceReadLine(std::uint8_t reportId, std::span<const std::uint8_t> data) {
     std::string s;
     AppendHex(s, reportId, "R %.2x  ");
-    for (auto b : data) {
-        AppendHex(s, b, "%.2x ");
-    }
+    AppendFrame(s, data);
     s += "L:";
     AppendHex(s, static_cast<std::uint8_t>(data.size() & 0xFFu), "%.2x ");
     return s;

@@ -44,7 +44,8 @@ public:
 // "WRITE ERROR: %s (%x)" / "READ ERROR: %s (%x)".
 std::string WriteErrorLine(std::string_view message, std::uint32_t code);
 std::string ReadErrorLine(std::string_view message, std::uint32_t code);
-// Trace lines for a written report (id first) and a received report.
+// Trace lines for a written report (id first) and a received report; password
+// data is masked.
 std::string TraceWriteLine(std::span<const std::uint8_t> report);
 std::string TraceReadLine(std::uint8_t reportId, std::span<const std::uint8_t> data);
 

@@ -1,0 +1,116 @@
+#include "sonavel/link/send_path.h"
+
+namespace dq5 {
+
+void SendPath::SendDatatoMCU(ModuleAddr editorAddr, HighLowData value) {
+    const ModuleAddr deviceAddr = store_.StoreValue(editorAddr, value);
+    if (store_.RefreshGuard || flags_.LinkState != LinkOnline) {
+        return;
+    }
+    flags_.HoldTick = 0;
+    if (!flags_.AckReady || !queue_.Empty()) {
+        queue_.Add(deviceAddr, value);
+        return;
+    }
+    ArmCommand(deviceAddr);
+    queue_.Reset();
+    queue_.Add(deviceAddr, value);
+    const auto e = queue_.Take();
+    sender_.SendData(WriteMode, e->Addr, e->Value);
+    flags_.AckReady = false;
+}
+
+void SendPath::ArmCommand(ModuleAddr deviceAddr) {
+    switch (deviceAddr) {
+    case PresetRecallA:
+    case PresetRecallB:
+        ui_.LinkLabelWindow("加载中...", "Loading...");
+        flags_.LinkState = 0;
+        flags_.HoldMiss = 0;
+        flags_.PendingMode = deviceAddr == PresetRecallA ? check::RecallA : check::RecallB;
+        break;
+    case PresetSaveNameA:
+        flags_.PendingMode = check::SavedA;
+        break;
+    case PresetSaveNameB:
+        flags_.PendingMode = check::SavedB;
+        break;
+    default:
+        flags_.PendingMode = 0;
+        break;
+    }
+}
+
+void SendPath::SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value) {
+    SendDatatoMCU(editorAddr, value);
+    flags_.AckReady = false;
+}
+
+void SendPath::PCtoMCUAckSign(int numm) {
+    switch (numm) {
+    case IdentityRequest:
+        sender_.SendData(ReadMode, IdentityAddr, 0);
+        break;
+    case StatusPoll:
+        sender_.SendData(ReadMode, StatusPollAddr, 48);
+        break;
+    case LeaveNotice:
+        sender_.SendData(WriteMode, LeaveAddr, 170);
+        break;
+    default:
+        break;
+    }
+}
+
+void SendPath::HoldTimerTimer() {
+    auto& f = flags_;
+    if (f.HoldTick > TicksPerSecond) {
+        f.HoldTick = TicksPerSecond;
+    } else {
+        ++f.HoldTick;
+    }
+
+    // A recall or save waits for its answer; give up after about 51 seconds.
+    if (f.AckReady && f.PendingMode != 0) {
+        const int mode = f.PendingMode;
+        f.PendingMode = 0;
+        ui_.DisCheckWindow(mode);
+        f.HoldMiss = 0;
+        f.HoldTick = 0;
+    } else if (f.PendingMode != 0 && f.HoldTick == TicksPerSecond) {
+        f.HoldTick = 0;
+        if (++f.HoldMiss > PendingMisses) {
+            f.HoldMiss = 0;
+            f.HoldTimerOn = false;
+            ui_.DisCheckWindow(check::LinkLost);
+        }
+    }
+
+    if (f.AckReady && !queue_.Empty()) {
+        f.HoldMiss = 0;
+        f.HoldTick = 0;
+        const auto e = queue_.Take();
+        sender_.SendData(WriteMode, e->Addr, e->Value);
+        f.AckReady = false;
+    }
+
+    // Keep-alive: poll once a second; repeat an unanswered poll every other second.
+    if (f.LinkState == LinkOnline && f.HoldTick == TicksPerSecond) {
+        f.HoldTick = 0;
+        ++f.HoldMiss;
+        if (f.AckReady) {
+            f.AckReady = false;
+            f.HoldMiss = 0;
+            PCtoMCUAckSign(StatusPoll);
+        } else if (f.HoldMiss % 2 == 0 && queue_.Empty()) {
+            PCtoMCUAckSign(StatusPoll);
+        }
+        if (f.HoldMiss > KeepAliveMisses) {
+            f.HoldMiss = 0;
+            f.HoldTimerOn = false;
+            ui_.DisCheckWindow(check::LinkLost);
+        }
+    }
+}
+
+} // namespace dq5

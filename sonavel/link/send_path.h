@@ -1,0 +1,47 @@
+#pragma once
+// The one way parameter changes reach the processor: mirrors first, then a
+// frame at once when the processor is idle, otherwise the change queue.
+// HoldTimerTimer is the 20 ms tick: it drains the queue one frame per answer,
+// keeps the link alive and declares it lost.
+
+#include "sonavel/link/change_queue.h"
+#include "sonavel/link/link_state.h"
+#include "sonavel/link/link_ui.h"
+#include "sonavel/link/sender.h"
+#include "sonavel/model/parameter_store.h"
+
+namespace dq5 {
+
+// Link frames of PCtoMCUAckSign.
+inline constexpr int IdentityRequest = 17;
+inline constexpr int StatusPoll = 102;
+inline constexpr int LeaveNotice = 170;
+
+inline constexpr int TicksPerSecond = 50;
+inline constexpr int KeepAliveMisses = 4; // lost when exceeded
+inline constexpr int PendingMisses = 50;  // lost when exceeded
+
+class SendPath {
+public:
+    SendPath(ParameterStore& store, FrameSender& sender, LinkFlags& flags, LinkUi& ui)
+        : store_(store), sender_(sender), flags_(flags), ui_(ui) {}
+
+    void SendDatatoMCU(ModuleAddr editorAddr, HighLowData value);
+    void SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value);
+    void PCtoMCUAckSign(int numm);
+    void HoldTimerTimer();
+
+    ChangeQueue& Queue() { return queue_; }
+    const ChangeQueue& Queue() const { return queue_; }
+
+private:
+    void ArmCommand(ModuleAddr deviceAddr);
+
+    ParameterStore& store_;
+    FrameSender& sender_;
+    LinkFlags& flags_;
+    LinkUi& ui_;
+    ChangeQueue queue_;
+};
+
+} // namespace dq5
