@@ -154,4 +154,17 @@ void ChannelResponse(const EQPointTable& table, int lastPoint, int module, EqCur
     }
 }
 
+int ChannelCurve(int module, const HighLowData* row, EqCurve& out, AuxBands aux) {
+    EQPointTable table;
+    const int loaded = LoadEQPoints(table, AllPoints, module, row, aux);
+    if (module == SystemModule || loaded < 0) {
+        out.fill(0.0f);
+        return -1;
+    }
+    const int last = LastPointOf(loaded);
+    table.Compute(AllPoints, last);
+    ChannelResponse(table, last, module, out);
+    return last;
+}
+
 } // namespace dq5

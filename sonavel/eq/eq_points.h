@@ -70,4 +70,9 @@ int LoadEQPoints(EQPointTable& table, int band, int module, const ParameterStore
 // points whose code is not 0.
 void ChannelResponse(const EQPointTable& table, int lastPoint, int module, EqCurve& out);
 
+// Loads, computes and sums a whole channel from a module's row, for drawing a
+// curve outside the editor. Returns the last point, or -1 (and a flat curve)
+// for a module without a curve.
+int ChannelCurve(int module, const HighLowData* row, EqCurve& out, AuxBands aux = AuxBands::Lower);
+
 } // namespace dq5

@@ -103,10 +103,10 @@ Section Biquad(bool lowPass, double qs) {
 }
 
 Section Bessel(bool lowPass) {
-    return Biquad(lowPass, F(1.0 / std::sqrt(3.0)));
+    return Biquad(lowPass, 1.0 / std::sqrt(3.0));
 }
 Section Butterworth(bool lowPass) {
-    return Biquad(lowPass, F(1.0 / std::sqrt(2.0)));
+    return Biquad(lowPass, 1.0 / std::sqrt(2.0));
 }
 
 // Section k of an n-th order Butterworth cascade.

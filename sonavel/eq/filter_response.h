@@ -34,7 +34,7 @@ extern const std::array<std::string_view, FilterTypeCount> FilterTypeNames;
 // Rounds to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double x);
 
-// Grid position of a frequency in hertz (may lie outside 0..N).
+// Grid position of a frequency in hertz (> 0); may lie outside 0..N.
 int GridIndex(double hertz);
 
 // Writes the point's response into `out`. `frequency` is in hertz (clamped to at

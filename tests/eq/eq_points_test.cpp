@@ -253,5 +253,19 @@ TEST(Compute, SinglePointRecomputesOnlyThatPoint) {
     EXPECT_EQ(t.Points[16].Response[0], 7.0f);
 }
 
+TEST(ChannelCurve, DrawsAWholeRowInOneCall) {
+    Row row = DefaultRow(8);
+    SetBand(row, 8, 3, BandLowShelf, 100, 180, 16, 16);
+    EqCurve curve;
+    EXPECT_EQ(ChannelCurve(8, row.data(), curve), 11);
+    EXPECT_NEAR(curve[0], 12.0f, 0.01f);
+    EXPECT_NEAR(curve[CurvePoints], 0.0f, 0.01f);
+    for (int module : {25, 30, -1}) {
+        curve.fill(5.0f);
+        EXPECT_EQ(ChannelCurve(module, row.data(), curve), -1) << module;
+        EXPECT_EQ(curve[0], 0.0f) << module;
+    }
+}
+
 } // namespace
 } // namespace dq5
