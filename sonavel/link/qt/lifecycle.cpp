@@ -130,7 +130,9 @@ void LinkLifecycle::DeviceIDLabel(std::string_view text) {
     window_.DeviceIDLabel(text);
 }
 
-void LinkLifecycle::UpdateStatus() { status_.Update(labelCn_, labelEn_, comLabel_, Progress()); }
+void LinkLifecycle::UpdateStatus() {
+    status_.Update(labelCn_, labelEn_, comLabel_, Progress());
+}
 
 void LinkLifecycle::SetComLabel(std::string text) {
     comLabel_ = std::move(text);
@@ -151,8 +153,8 @@ void LinkLifecycle::TransferTimers() {
 void LinkLifecycle::SendPacketStep(int NTotalstep, int mode) {
     const int step = NTotalstep / 256;
     const int block = NTotalstep % 256;
-    const StepRequest r = BuildStepRequest(step, block, mode == 1, sender_.commType == CommType::Hid,
-                                           flags_.PresetIndex, store_);
+    const StepRequest r = BuildStepRequest(
+        step, block, mode == 1, sender_.commType == CommType::Hid, flags_.PresetIndex, store_);
     if (r.None) {
         return;
     }
@@ -271,7 +273,7 @@ void LinkLifecycle::Timer1Timer() {
     if (flags_.DeviceAnswered) {
         DisCheckWindow(check::Answered);
         driver_.SetTimer2Interval(sender_.commType == CommType::Tcp ? Timer2TcpInterval
-                                                                   : Timer2Interval);
+                                                                    : Timer2Interval);
         return;
     }
 
@@ -303,7 +305,8 @@ void LinkLifecycle::Timer1Timer() {
         } else {
             driver_.CloseSerial();
             ComIndex = SearchCount < static_cast<int>(ComPorts.size()) ? SearchCount : -1;
-            const std::string name = ComIndex >= 0 ? ComPorts[static_cast<std::size_t>(ComIndex)] : "";
+            const std::string name =
+                ComIndex >= 0 ? ComPorts[static_cast<std::size_t>(ComIndex)] : "";
             SetComLabel(name);
             PortIndex = ComIndex;
             // A port that cannot be opened is skipped at the next tick.

@@ -6,10 +6,10 @@
 
 #include "sonavel/link/link_state.h"
 #include "sonavel/link/link_ui.h"
+#include "sonavel/link/qt/link_window.h"
 #include "sonavel/link/receive_parser.h"
 #include "sonavel/link/send_path.h"
 #include "sonavel/link/sender.h"
-#include "sonavel/link/qt/link_window.h"
 #include "sonavel/model/parameter_store.h"
 
 #include <functional>
@@ -41,15 +41,16 @@ struct StepRequest {
     bool Packet = false; // long packet (else a short frame)
     int Mode = 0;        // ReadMode or WriteMode
     ModuleAddr Addr = 0;
-    int Value = 0;                   // short frame
-    std::vector<std::uint8_t> Data;  // long packet
+    int Value = 0;                  // short frame
+    std::vector<std::uint8_t> Data; // long packet
 };
 StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int presetIndex,
                              const ParameterStore& store);
 
 class LinkLifecycle : public LinkUi {
 public:
-    LinkLifecycle(ParameterStore& store, LinkWindow& window, LinkStatus& status, LinkDriver& driver);
+    LinkLifecycle(ParameterStore& store, LinkWindow& window, LinkStatus& status,
+                  LinkDriver& driver);
 
     // Link button (true) and unlink button (false); also the menu items.
     void LinkBtnClick(bool link);
@@ -134,7 +135,7 @@ private:
     std::string labelEn_ = "Off Line";
     std::string comLabel_ = "COM1";
     std::string deviceNumber_;
-    int lastStep_ = 0;  // the request sent last, for repeats
+    int lastStep_ = 0; // the request sent last, for repeats
     int lastBlock_ = 0;
 };
 

@@ -6,7 +6,8 @@ namespace dq5 {
 
 namespace {
 std::span<const std::uint8_t> Bytes(const QByteArray& a) {
-    return {reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size())};
+    return {reinterpret_cast<const std::uint8_t*>(a.constData()),
+            static_cast<std::size_t>(a.size())};
 }
 } // namespace
 
@@ -71,23 +72,48 @@ void TForm3::AddToHistory(std::string_view line) {
     emit HistoryAdded(text);
 }
 
-void TForm3::SetTimer1(bool on) { on ? timer1_.start() : timer1_.stop(); }
-void TForm3::SetTimer2(bool on) { on ? timer2_.start() : timer2_.stop(); }
-void TForm3::SetTimer2Interval(int ms) { timer2_.setInterval(ms); }
-void TForm3::SetHoldTimer(bool on) { on ? holdTimer_.start() : holdTimer_.stop(); }
+namespace {
+// Enabling a running timer leaves its phase alone.
+void Enable(QTimer& t, bool on) {
+    if (!on) {
+        t.stop();
+    } else if (!t.isActive()) {
+        t.start();
+    }
+}
+} // namespace
+
+void TForm3::SetTimer1(bool on) {
+    Enable(timer1_, on);
+}
+void TForm3::SetTimer2(bool on) {
+    Enable(timer2_, on);
+}
+void TForm3::SetTimer2Interval(int ms) {
+    timer2_.setInterval(ms);
+}
+void TForm3::SetHoldTimer(bool on) {
+    Enable(holdTimer_, on);
+}
 
 bool TForm3::OpenHid(const HidDeviceInfo& dev) {
     hid_.Close(); // a replugged device may come back at the same path
     return hid_.Open(dev);
 }
 
-bool TForm3::OpenSerial(const std::string& name) { return serial_.Open(QString::fromStdString(name)); }
-void TForm3::CloseSerial() { serial_.Close(); }
+bool TForm3::OpenSerial(const std::string& name) {
+    return serial_.Open(QString::fromStdString(name));
+}
+void TForm3::CloseSerial() {
+    serial_.Close();
+}
 
 void TForm3::ConnectTcp(const std::string& host, std::uint16_t port) {
     tcp_.Connect(QString::fromStdString(host), port);
 }
 
-void TForm3::CloseTcp() { tcp_.Close(); }
+void TForm3::CloseTcp() {
+    tcp_.Close();
+}
 
 } // namespace dq5

@@ -21,7 +21,8 @@ namespace dq5 {
 class TForm3 : public QObject, public LinkDriver, public HistorySink {
     Q_OBJECT
 public:
-    TForm3(ParameterStore& store, LinkWindow& window, LinkStatus& status, QObject* parent = nullptr);
+    TForm3(ParameterStore& store, LinkWindow& window, LinkStatus& status,
+           QObject* parent = nullptr);
     ~TForm3() override;
 
     // Starts watching HID devices and reports the current ones once, which
