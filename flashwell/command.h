@@ -1,0 +1,84 @@
+#pragma once
+
+// The command handler: owns the send queue, turns replies into queue changes
+// and dialog messages, and writes the head report on the send tick.
+
+#include "flashwell/protocol.h"
+#include "flashwell/senddata.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace flashwell {
+
+// Messages to the dialog (user message range).
+inline constexpr unsigned WM_USER_BASE = 0x0400;
+inline constexpr unsigned WM_HID_READY = WM_USER_BASE + 100;
+inline constexpr unsigned WM_HID_ERROR = WM_USER_BASE + 101;
+inline constexpr unsigned WM_HID_IDLE = WM_USER_BASE + 102;
+inline constexpr unsigned WM_HID_RESEND = WM_USER_BASE + 103;
+
+// Where reports go out. Implemented by CUSBHid.
+class IHidWriter {
+public:
+    virtual ~IHidWriter() = default;
+    virtual bool IsOpen() const = 0;
+    virtual void WriteReport(const std::uint8_t* report, std::size_t length) = 0;
+};
+
+// The dialog's side. SendHidMessage returns only after the dialog has handled
+// the message, on the dialog's own thread.
+class IDialogMessages {
+public:
+    virtual ~IDialogMessages() = default;
+    virtual void SendHidMessage(unsigned message) = 0;
+};
+
+using ImageBytes = std::vector<std::uint8_t>;
+
+class CCommand {
+public:
+    void SetDevice(IHidWriter* device) { m_device = device; }
+    void SetDialog(IDialogMessages* dialog) { m_dialog = dialog; }
+
+    CSendDataQueue& Queue() { return m_queue; }
+    const CSendDataQueue& Queue() const { return m_queue; }
+
+    // Replaces the image; a worker that is queueing keeps its own copy alive.
+    void SetImage(std::shared_ptr<const ImageBytes> image);
+    std::shared_ptr<const ImageBytes> Image() const;
+
+    // Report builders; none when the name is empty or the device is not open,
+    // or (data) when no image is loaded.
+    std::optional<CSendData> BuildCommand(int code) const;
+    std::optional<CSendData> BuildPacketCommand(int code, const PacketParams& params) const;
+    std::optional<CSendData> BuildDataReport(std::size_t index, std::size_t part) const;
+
+    // A name-only report (version request or a single command) at the end.
+    bool QueueCommand(int code);
+
+    // Appends the image sequence from packet `first`; nothing unless connected.
+    // Returns false when nothing was queued or the queue was emptied meanwhile.
+    bool QueueImage(std::size_t first);
+
+    // On the reader thread: applies one input report. Returns 0.
+    int OnReceive(const std::uint8_t* report, std::size_t length);
+
+    // The 1 ms tick: writes the head report once. Returns the progress
+    // position to show when a send, check or end command went out.
+    std::optional<int> SendTick();
+
+private:
+    void Tell(unsigned message);
+
+    CSendDataQueue m_queue;
+    IHidWriter* m_device = nullptr;
+    IDialogMessages* m_dialog = nullptr;
+    mutable std::mutex m_imageLock;
+    std::shared_ptr<const ImageBytes> m_image;
+};
+
+} // namespace flashwell
