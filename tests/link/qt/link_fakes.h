@@ -1,0 +1,180 @@
+#pragma once
+// Fakes for driving the link lifecycle without Qt: windows, timers and a small
+// processor that answers each request the way the real one does.
+
+#include "sonavel/link/frame.h"
+#include "sonavel/link/qt/lifecycle.h"
+#include "sonavel/model/tables.h"
+#include "tests/link/recording_transport.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dq5::test {
+
+class FakeWindow : public LinkWindow {
+public:
+    void LinkLabelWindow(std::string_view c, std::string_view e) override {
+        labels.emplace_back(std::string(c) + "|" + std::string(e));
+    }
+    void SetLinkLabelColour(std::uint32_t rgb) override { colour = rgb; }
+    void LinkButtonLinked(bool l) override { linked = l; }
+    void ShowPcLink(bool s) override { pcLink = s; }
+    void HideSysLogo() override {}
+    void ClearUnlockStage() override { unlockStage = 0; }
+    void MarkFirstReadDone() override {
+        if (unlockStage == 0) {
+            unlockStage = 1;
+        }
+    }
+    void RefreshPage(int page) override { refreshed.push_back(page); }
+    int SelectPage() override { return 5 * 256; }
+    void RebuildDeviceModeBox(const std::array<std::string, 16>& n) override { boxA = n; }
+    void RebuildHintBoxes(const std::array<std::string, 16>& n) override { boxB = n; }
+    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view en,
+                 std::string_view, int) override {
+        boxes.emplace_back(en);
+    }
+    void ShowMainWindow() override {}
+    void ShowMessage(std::string_view t) override { messages.emplace_back(t); }
+    void ApplyPitchValue(int) override {}
+    void ShowNewVersionNotice() override { notice = true; }
+    void DeviceIDLabel(std::string_view t) override { deviceId = t; }
+
+    std::vector<std::string> labels;
+    std::uint32_t colour = 0;
+    bool linked = false;
+    bool pcLink = false;
+    int unlockStage = 0;
+    std::vector<int> refreshed;
+    std::array<std::string, 16> boxA, boxB;
+    std::vector<std::string> boxes;
+    std::vector<std::string> messages;
+    bool notice = false;
+    std::string deviceId;
+};
+
+class FakeStatus : public LinkStatus {
+public:
+    void Update(std::string_view, std::string_view, std::string_view com, int p) override {
+        comLabel = com;
+        percent = p;
+    }
+    void ShowStatus() override { shown = true; }
+    void HideStatus() override { shown = false; }
+    std::string comLabel;
+    int percent = 0;
+    bool shown = false;
+};
+
+class FakeDriver : public LinkDriver {
+public:
+    void SetTimer1(bool on) override { timer1 = on; }
+    void SetTimer2(bool on) override { timer2 = on; }
+    void SetTimer2Interval(int ms) override { interval2 = ms; }
+    void SetHoldTimer(bool on) override { hold = on; }
+    bool OpenHid(const HidDeviceInfo& d) override {
+        hidPath = d.Path;
+        return true;
+    }
+    bool OpenSerial(const std::string& n) override {
+        opened.push_back(n);
+        return serialOk;
+    }
+    void CloseSerial() override {}
+    void ConnectTcp(const std::string& h, std::uint16_t p) override {
+        tcpHost = h;
+        tcpPort = p;
+        ++connects;
+    }
+    void CloseTcp() override { ++tcpCloses; }
+
+    bool timer1 = false, timer2 = false, hold = false, serialOk = true;
+    int interval2 = 0, connects = 0, tcpCloses = 0;
+    std::uint16_t tcpPort = 0;
+    std::string tcpHost, hidPath;
+    std::vector<std::string> opened;
+};
+
+// Value the fake processor holds at module/slot.
+inline int SimValue(int module, int slot) {
+    return module * 1000 + slot;
+}
+
+inline std::vector<std::uint8_t> Frame(int module, int slot, std::vector<std::uint8_t> payload) {
+    std::vector<std::uint8_t> f;
+    f.reserve(payload.size() + 7);
+    f.push_back(FrameHead1);
+    f.push_back(FrameHead2);
+    f.push_back(static_cast<std::uint8_t>(payload.size() + 4));
+    f.push_back(WriteMode);
+    f.push_back(static_cast<std::uint8_t>(module));
+    f.push_back(static_cast<std::uint8_t>(slot));
+    for (auto b : payload) {
+        f.push_back(b);
+    }
+    f.push_back(Checksum(f));
+    return f;
+}
+
+// The reply to one request unit, or nothing.
+inline std::vector<std::uint8_t> Reply(std::span<const std::uint8_t> req, bool hid) {
+    const std::vector<std::uint8_t> ack = {AckHead, AckCodeBB};
+    if (req.size() < 7 || req[0] != FrameHead1) {
+        return {};
+    }
+    const int len = req[2];
+    const int mode = req[3];
+    const int addr = req[4] * 256 + req[5];
+    const auto data = req.subspan(6, static_cast<std::size_t>(len - 4));
+    if (mode == WriteMode) {
+        return ack;
+    }
+    if (addr == 7702) {
+        return Frame(30, 22, {'Q', 'O', 'R', '-', 'D', 'Q', '5', 1, 2});
+    }
+    if (addr == 7696 && data.size() == 2) {
+        const int v = data[0] + 256 * data[1];
+        if (v == 48) {
+            return Frame(48, 0, std::vector<std::uint8_t>(12, 0));
+        }
+        const int m = v % 256;
+        const int s = v / 256;
+        const int n = SlotCount[static_cast<std::size_t>(m)];
+        const int count = hid ? std::min(25, n - s) : n;
+        std::vector<std::uint8_t> p;
+        for (int i = 0; i < count; ++i) {
+            const int x = SimValue(m, s + i);
+            p.push_back(static_cast<std::uint8_t>(x & 0xFF));
+            p.push_back(static_cast<std::uint8_t>(x >> 8));
+        }
+        return Frame(m, s, p);
+    }
+    if (addr == 7680 || addr == 7712) {
+        const std::string name = (addr == 7680 ? "A" : "B") + std::to_string(data[0]);
+        return Frame(30, addr % 256, std::vector<std::uint8_t>(name.begin(), name.end()));
+    }
+    const int v = SimValue(30, addr % 256);
+    return Frame(30, addr % 256,
+                 {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)});
+}
+
+// A written unit as text: "S <mode> <addr> <value>" or "P <mode> <addr> <data bytes>".
+inline std::string Describe(std::span<const std::uint8_t> f) {
+    if (f.size() < 7) {
+        return "?";
+    }
+    const int len = f[2];
+    std::string s =
+        (len == 6 ? "S " : "P ") + std::to_string(f[3]) + " " + std::to_string(f[4] * 256 + f[5]);
+    if (len == 6) {
+        return s + " " + std::to_string(f[6] + 256 * f[7]);
+    }
+    for (int i = 0; i < len - 4; ++i) {
+        s += " " + std::to_string(f[6 + static_cast<std::size_t>(i)]);
+    }
+    return s;
+}
+
+} // namespace dq5::test
