@@ -1,11 +1,15 @@
-// Arbitrary file contents through the loader of both kinds. A refused file must
+// Arbitrary file contents through the loader of both kinds, once as they are and
+// once taken as plain lines and scrambled, so the checks behind the hex layer get
+// reached as well. A refused file must
 // leave the device mirror untouched and start no transfer; an accepted one starts
 // exactly one transfer and shows nothing.
 #include "sonavel/files/param_files.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -18,10 +22,19 @@ public:
     int Steps = 0;
 };
 
-} // namespace
+std::string ScrambleAll(std::string_view plain) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos <= plain.size()) {
+        const std::size_t end = std::min(plain.find('\n', pos), plain.size());
+        out += dq5::ScrambleLine(plain.substr(pos, end - pos));
+        out += "\r\n";
+        pos = end + 1;
+    }
+    return out;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+void LoadChecked(std::string_view bytes) {
     for (const auto kind : {dq5::FileKind::Param, dq5::FileKind::Eq}) {
         dq5::ParameterStore store;
         store.SetDeviceValue(dq5::MakeAddr(kind == dq5::FileKind::Param ? 0 : 22, 0), 12345);
@@ -37,5 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    LoadChecked(bytes);
+    LoadChecked(ScrambleAll(bytes));
     return 0;
 }
