@@ -67,11 +67,14 @@ public:
         return static_cast<int>(count);
     }
     int Write(const std::uint8_t* report, std::size_t length) override {
-        std::lock_guard lock(mutex);
-        writes.emplace_back(report, report + length);
-        if (onWrite) {
-            onWrite(*this, writes.back());
+        {
+            std::lock_guard lock(mutex);
+            writes.emplace_back(report, report + length);
+            if (onWrite) {
+                onWrite(*this, writes.back());
+            }
         }
+        wake.notify_all();
         return static_cast<int>(length);
     }
     void Push(std::array<std::uint8_t, 64> report) {

@@ -1,0 +1,36 @@
+#pragma once
+
+// Static text drawn in its own colour, transparent over the dialog by default.
+
+#include <QColor>
+#include <QWidget>
+
+namespace flashwell {
+
+class CCustomerDrawStatic : public QWidget {
+    Q_OBJECT
+public:
+    explicit CCustomerDrawStatic(QWidget* parent = nullptr);
+
+    void SetText(const QString& text);
+    QString Text() const { return m_text; }
+    void SetTextColor(const QColor& color);
+    QColor TextColor() const { return m_textColor; }
+    void SetBkColor(const QColor& color);
+    void SetTransparent(bool on);
+    void SetHandCursor(bool on);
+    void SetAlignment(Qt::Alignment alignment);
+    void SetPixelFont(int pixelHeight, bool bold);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_textColor{0, 0, 0};
+    QColor m_bkColor{255, 255, 255};
+    bool m_transparent = true;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+};
+
+} // namespace flashwell

@@ -1,0 +1,535 @@
+#include "flashwell/flashwelldlg.h"
+
+#include "flashwell/customerdrawstatic.h"
+#include "flashwell/gradientprogressctrl.h"
+#include "flashwell/imagefile.h"
+#include "flashwell/pictures.h"
+#include "flashwell/protocol.h"
+#include "flashwell/trace.h"
+#include "flashwell/xpbutton.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QThread>
+
+namespace flashwell {
+
+namespace {
+
+const QColor kCyan(9, 228, 248);
+const QColor kWhite(255, 255, 255);
+const QColor kGreen(0, 255, 0);
+const QColor kSoftText(200, 200, 200);
+
+// Dialog units of the window layout ("Arial" 9) to pixels.
+QRect Dlu(int x, int y, int w, int h) {
+    auto px = [](int v) { return static_cast<int>(v * 1.75 + 0.5); };
+    auto py = [](int v) { return static_cast<int>(v * 1.875 + 0.5); };
+    return QRect(px(x), py(y), px(w), py(h));
+}
+
+constexpr int kTextButtonIds[6] = {IDC_REFRESH, IDC_RESET,   IDC_JUMP,
+                                   IDC_OPEN,    IDC_PREPARE, IDC_START};
+
+QString SettingsPath() {
+    return QString::fromLatin1(kSettingsFile);
+}
+
+} // namespace
+
+CFlashwellDlg::CFlashwellDlg(CCommand& command, CUSBHid& usbHid, IHidBackend& backend,
+                             Language language, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_command(command), m_usbHid(usbHid),
+      m_backend(backend), m_language(language), m_texts(TextSetFor(language)), m_workers(command) {
+    restartProgram = [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); };
+    m_sendTimer.setTimerType(Qt::PreciseTimer);
+    m_sendTimer.setInterval(1);
+    m_startupTimer.setInterval(1000);
+    m_pollTimer.setInterval(1000);
+    connect(&m_sendTimer, &QTimer::timeout, this, &CFlashwellDlg::OnSendTick);
+    connect(&m_startupTimer, &QTimer::timeout, this, &CFlashwellDlg::OnStartupTick);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_presence) {
+            if (auto event = m_presence->Poll()) {
+                OnDeviceChange(*event);
+            }
+        }
+    });
+    CreateControls();
+}
+
+CFlashwellDlg::~CFlashwellDlg() {
+    StopReader();
+    m_command.SetDialog(nullptr);
+}
+
+QString CFlashwellDlg::Tr(int number) const {
+    const auto text = m_texts.Text(number);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void CFlashwellDlg::CreateControls() {
+    m_background = Picture(kPicBackground);
+    setFixedSize(m_background.size());
+    QFont dialogFont("Arial");
+    dialogFont.setPointSize(9);
+    setFont(dialogFont);
+
+    auto makeStatic = [this](int id, QRect geometry, int pixelHeight, bool bold, QColor color) {
+        auto* control = new CCustomerDrawStatic(this);
+        control->setObjectName(QString::number(id));
+        control->setGeometry(geometry);
+        control->SetPixelFont(pixelHeight, bold);
+        control->SetTextColor(color);
+        return control;
+    };
+    m_title = makeStatic(IDC_TITLE, Dlu(8, 5, 300, 12), 21, true, kWhite);
+    m_status = makeStatic(IDC_STATUS, Dlu(90, 61, 160, 14), 20, false, kWhite);
+    m_progressCaption =
+        makeStatic(IDC_PROGRESS_CAPTION, Dlu(95, 132, 190, 14), 20, false, kSoftText);
+    m_progressCaption->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_version = makeStatic(IDC_VERSION, Dlu(15, 190, 250, 14), 20, false, kWhite);
+    const int instructionTops[5] = {140, 154, 168, 182, 196};
+    for (int i = 0; i < 5; ++i) {
+        m_instructions[i] =
+            makeStatic(IDC_INSTRUCTIONS + i, Dlu(317, instructionTops[i], 140, i == 4 ? 18 : 10),
+                       14, false, i == 4 ? kWhite : kSoftText);
+    }
+
+    auto makeButton = [this](int id, QPoint at) {
+        auto* button = new CXPButton(this);
+        button->setObjectName(QString::number(id));
+        button->move(at);
+        return button;
+    };
+    m_min = makeButton(IDC_MIN, Dlu(418, 4, 15, 14).topLeft());
+    m_min->SetBitmaps(2001, 2002, 2003);
+    m_close = makeButton(IDC_CLOSE, Dlu(438, 4, 15, 14).topLeft());
+    m_close->SetBitmaps(2007, 2008, 2009);
+    const QPoint buttonAt[6] = {Dlu(15, 55, 0, 0).topLeft(),  Dlu(372, 30, 0, 0).topLeft(),
+                                Dlu(372, 55, 0, 0).topLeft(), Dlu(372, 87, 0, 0).topLeft(),
+                                Dlu(15, 30, 0, 0).topLeft(),  Dlu(372, 110, 0, 0).topLeft()};
+    for (int i = 0; i < 6; ++i) {
+        m_buttons[i] = makeButton(kTextButtonIds[i], buttonAt[i]);
+        m_buttons[i]->SetCaptionFont(18);
+        m_buttons[i]->SetCaptionMargin(19);
+        m_buttons[i]->SetCaptionOffset(-9);
+        m_buttons[i]->SetTextColor(kWhite, kCyan);
+    }
+
+    m_path = new QLineEdit(this);
+    m_path->setObjectName(QString::number(IDC_PATH));
+    m_path->setGeometry(Dlu(15, 90, 351, 14));
+    m_path->setReadOnly(true);
+
+    m_progress = new CGradientProgressCtrl(this);
+    m_progress->setObjectName(QString::number(IDC_PROGRESS));
+    m_progress->setGeometry(Dlu(15, 113, 351, 14));
+
+    m_picture = new QLabel(this);
+    m_picture->setPixmap(Picture(kPicLogo));
+    m_picture->setGeometry(QRect(Dlu(204, 28, 57, 53).topLeft(), Picture(kPicLogo).size()));
+
+    connect(m_min, &QAbstractButton::clicked, this, &CFlashwellDlg::OnMinimise);
+    connect(m_close, &QAbstractButton::clicked, this, &CFlashwellDlg::OnCloseButton);
+    connect(Button(IDC_REFRESH), &QAbstractButton::clicked, this, &CFlashwellDlg::OnRefresh);
+    connect(Button(IDC_RESET), &QAbstractButton::clicked, this, &CFlashwellDlg::OnResetButton);
+    connect(Button(IDC_JUMP), &QAbstractButton::clicked, this, &CFlashwellDlg::OnJump);
+    connect(Button(IDC_OPEN), &QAbstractButton::clicked, this, &CFlashwellDlg::OnOpenFile);
+    connect(Button(IDC_PREPARE), &QAbstractButton::clicked, this, &CFlashwellDlg::OnPrepare);
+    connect(Button(IDC_START), &QAbstractButton::clicked, this, &CFlashwellDlg::OnStart);
+}
+
+CXPButton* CFlashwellDlg::Button(int id) const {
+    if (id == IDC_MIN) {
+        return m_min;
+    }
+    if (id == IDC_CLOSE) {
+        return m_close;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (kTextButtonIds[i] == id) {
+            return m_buttons[i];
+        }
+    }
+    return nullptr;
+}
+
+CCustomerDrawStatic* CFlashwellDlg::Static(int id) const {
+    switch (id) {
+    case IDC_TITLE:
+        return m_title;
+    case IDC_STATUS:
+        return m_status;
+    case IDC_PROGRESS_CAPTION:
+        return m_progressCaption;
+    case IDC_VERSION:
+        return m_version;
+    default:
+        if (id >= IDC_INSTRUCTIONS && id < IDC_INSTRUCTIONS + 5) {
+            return m_instructions[id - IDC_INSTRUCTIONS];
+        }
+        return nullptr;
+    }
+}
+
+void CFlashwellDlg::OnInitDialog(bool watchDevices) {
+    setWindowTitle(Tr(1));
+    m_command.SetDialog(this);
+
+    // Progress bar as the dialog uses it.
+    m_progress->SetStartColor(kCyan);
+    m_progress->SetEndColor(kCyan);
+    m_progress->ShowPercent(true);
+    m_progress->SetRange(0, 100);
+    m_progress->SetStep(1);
+    m_progress->SetPos(0);
+
+    // Device notifications, then the processor itself.
+    if (watchDevices) {
+        if (!m_monitor.Register()) {
+            ShowMessage(QStringLiteral("RegisterDeviceNotification failed"));
+        } else {
+            m_notifier = new QSocketNotifier(m_monitor.Fd(), QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+                if (m_monitor.Drain() && m_presence) {
+                    if (auto event = m_presence->Poll()) {
+                        OnDeviceChange(*event);
+                    }
+                }
+            });
+        }
+    }
+    m_usbHid.ListHidDevices();
+    if (m_usbHid.OpenHid(kVendorId, kProductId)) {
+        Trace("Hid可以打开\n");
+        m_usbHid.StartReadThread();
+        m_startupTimer.start();
+    } else {
+        Trace("Hid不能打开\n");
+    }
+    if (watchDevices) {
+        // The enumeration is the truth: the monitor only makes us look sooner,
+        // and without a udev daemon the poll alone notices the device.
+        m_presence = std::make_unique<CPresenceTracker>(m_backend, m_usbHid.IsOpen());
+        m_pollTimer.start();
+    }
+
+    m_workers.Reset();
+    m_title->SetText(Tr(1));
+    Button(IDC_PREPARE)->setText(Tr(2));
+    Button(IDC_REFRESH)->setText(Tr(3));
+    SetStatus(false);
+    Button(IDC_RESET)->setText(Tr(6));
+    Button(IDC_JUMP)->setText(Tr(7));
+    Button(IDC_OPEN)->setText(Tr(8));
+    Button(IDC_START)->setText(Tr(9));
+    m_progressCaption->SetText(Tr(10));
+    m_version->SetText(Tr(11));
+    for (int i = 0; i < 5; ++i) {
+        m_instructions[i]->SetText(Tr(12 + i));
+    }
+    const bool english = m_language == Language::English;
+    const int first = english ? kPicTextButtonEn : kPicTextButton;
+    for (auto* button : m_buttons) {
+        button->SetBitmaps(first, first + 1, first + 2);
+    }
+    if (english) {
+        // Longer English lines: wider to the left (and right, up to the window's edge).
+        for (int i = 0; i < 5; ++i) {
+            QRect r = m_instructions[i]->geometry();
+            r.setLeft(r.left() - 40);
+            if (i < 4) {
+                r.setRight(std::min(r.right() + 40, width() - 4));
+            }
+            m_instructions[i]->setGeometry(r);
+        }
+    }
+
+    // The last image, as remembered.
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    const QString remembered =
+        settings.value(QStringLiteral("DefaultFileNamePath/FileNamePath"), QDir::rootPath())
+            .toString();
+    m_path->setText(remembered);
+    if (QFileInfo(remembered).isFile()) {
+        const auto result = LoadImageFile(QFile::encodeName(remembered).toStdString());
+        if (result.error == ImageLoadError::None) {
+            g_nImageSize = static_cast<std::uint32_t>(result.bytes->size());
+            m_command.SetImage(result.bytes);
+        } else if (result.error != ImageLoadError::CannotOpen) {
+            ShowMessage(QString::fromUtf8(result.error == ImageLoadError::TooLarge
+                                              ? m_texts.imageTooLarge.data()
+                                              : m_texts.imageUnreadable.data()));
+        }
+        m_progress->SetPos(0);
+    }
+}
+
+void CFlashwellDlg::SendHidMessage(unsigned message) {
+    if (QThread::currentThread() == thread()) {
+        OnHidMessage(message);
+        return;
+    }
+    // The reader waits until the dialog has handled the message.
+    QMetaObject::invokeMethod(
+        this, [this, message] { OnHidMessage(message); }, Qt::BlockingQueuedConnection);
+}
+
+void CFlashwellDlg::SetStatus(bool connected) {
+    m_status->SetText(Tr(connected ? 5 : 4));
+    m_status->SetTextColor(connected ? kGreen : kWhite);
+}
+
+void CFlashwellDlg::OnHidMessage(unsigned message) {
+    switch (message) {
+    case WM_HID_READY: {
+        SetStatus(true);
+        const std::string reply = ReplyText();
+        if (!reply.empty()) {
+            m_version->SetText(Tr(11) + QString::fromLatin1(KernelVersionText(reply)));
+            m_version->SetTextColor(kWhite);
+        }
+        break;
+    }
+    case WM_HID_ERROR:
+        SetStatus(false);
+        FullReset();
+        break;
+    case WM_HID_RESEND: {
+        const QString title =
+            QString::asprintf(m_texts.resendTitle.data(), static_cast<int>(g_nTotalPackets),
+                              static_cast<int>(g_nCurrentPos));
+        m_title->SetText(title);
+        m_progress->SetPos(g_nCurrentPos);
+        m_workers.StartOrResumeRepeat();
+        break;
+    }
+    case WM_HID_IDLE:
+    default:
+        break;
+    }
+}
+
+void CFlashwellDlg::OnSendTick() {
+    if (const auto position = m_command.SendTick()) {
+        m_progress->SetPos(*position);
+    }
+}
+
+void CFlashwellDlg::OnStartupTick() {
+    if (m_bStartup) {
+        return;
+    }
+    m_bStartup = true;
+    m_startupTimer.stop();
+    m_command.QueueCommand(kCmdReadCoreVersions);
+    m_sendTimer.start();
+}
+
+void CFlashwellDlg::FullReset() {
+    ResetLinkState();
+    m_command.Queue().RemoveAll();
+    m_workers.Reset();
+    m_startupTimer.stop();
+    m_sendTimer.stop();
+    m_usbHid.StopHid();
+    m_command.Queue().RemoveAll();
+    SetStatus(false);
+}
+
+void CFlashwellDlg::OnDeviceChange(HotplugEvent event) {
+    if (event == HotplugEvent::Arrival) {
+        if (m_usbHid.OpenHid(kVendorId, kProductId)) {
+            if (m_usbHid.HasReadThread()) {
+                m_usbHid.EnableRead();
+            } else {
+                m_usbHid.StartReadThread();
+            }
+        }
+        return;
+    }
+    FullReset();
+    if (!m_usbHid.OpenHid(kVendorId, kProductId) && m_usbHid.HasReadThread()) {
+        m_usbHid.DisableRead();
+    }
+}
+
+void CFlashwellDlg::OnMinimise() {
+    showMinimized();
+}
+
+void CFlashwellDlg::StopReader() {
+    // A reader delivering a message waits for this thread: keep serving it.
+    m_usbHid.Shutdown([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
+}
+
+void CFlashwellDlg::OnCloseButton() {
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    m_pollTimer.stop();
+    m_sendTimer.stop();
+    m_startupTimer.stop();
+    ResetLinkState();
+    m_command.Queue().RemoveAll();
+    m_workers.Reset();
+    StopReader();
+    m_command.Queue().RemoveAll();
+    m_command.SetImage(nullptr);
+    accept();
+}
+
+void CFlashwellDlg::reject() {
+    OnCloseButton();
+}
+
+void CFlashwellDlg::OnRefresh() {
+    FullReset();
+    OnCloseButton();
+    if (restartProgram) {
+        restartProgram();
+    }
+}
+
+void CFlashwellDlg::OnPrepare() {
+    if (g_bConnected) {
+        m_command.QueueCommand(kCmdUpdateStart);
+    }
+}
+
+void CFlashwellDlg::OnResetButton() {
+    if (g_bConnected) {
+        m_command.QueueCommand(kCmdUpdateReset);
+    }
+}
+
+void CFlashwellDlg::OnJump() {
+    if (g_bConnected) {
+        m_command.QueueCommand(kCmdUpdateJumpApp);
+    }
+}
+
+void CFlashwellDlg::OnStart() {
+    if (!g_bConnected) {
+        return;
+    }
+    const int total = static_cast<int>(PacketCount(g_nImageSize));
+    m_progress->SetRange(0, std::max(total - 1, 0));
+    m_progress->SetPos(0);
+    m_workers.StartAddSendQueue();
+}
+
+QString CFlashwellDlg::ChooseImageFile() {
+    QFileDialog dialog(this, Tr(8), QFileInfo(m_path->text()).absolutePath(),
+                       QStringLiteral("Bin Files (*.bin)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().front();
+}
+
+void CFlashwellDlg::OnOpenFile() {
+    const QString path = ChooseImageFile();
+    if (!path.isEmpty()) {
+        LoadImageFromPath(path);
+    }
+}
+
+void CFlashwellDlg::LoadImageFromPath(const QString& path) {
+    m_path->setText(path);
+    {
+        QSettings settings(SettingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("DefaultFileNamePath/FileNamePath"), path);
+    }
+    const auto result = LoadImageFile(QFile::encodeName(path).toStdString());
+    if (result.error != ImageLoadError::None) {
+        // Whatever was loaded before no longer matches the path shown: drop it,
+        // so Start can never send an image the operator did not choose.
+        g_nImageSize = 0;
+        m_command.SetImage(nullptr);
+        ShowMessage(QString::fromUtf8(result.error == ImageLoadError::TooLarge
+                                          ? m_texts.imageTooLarge.data()
+                                          : m_texts.imageUnreadable.data()));
+        return;
+    }
+    g_nImageSize = static_cast<std::uint32_t>(result.bytes->size());
+    m_command.SetImage(result.bytes);
+    m_progress->SetPos(0);
+}
+
+void CFlashwellDlg::ShowMessage(const QString& text) {
+    QMessageBox::information(this, QStringLiteral("Flashwell"), text);
+}
+
+void CFlashwellDlg::OnAbout() {
+    QMessageBox::about(this, QStringLiteral("Flashwell"),
+                       QStringLiteral("Flashwell %1").arg(QStringLiteral(DQ5_VERSION)));
+}
+
+void CFlashwellDlg::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(60, 60, 60));
+    p.fillRect(QRect(0, 0, width(), kTopBandHeight), QColor(160, 160, 160));
+    p.drawPixmap(0, 0, m_background);
+}
+
+void CFlashwellDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && event->position().y() < kTopBandHeight) {
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        grabMouse();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CFlashwellDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CFlashwellDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_dragging && event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        releaseMouse();
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CFlashwellDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // The window has no frame: its system menu opens from the top band.
+    if (event->pos().y() >= kTopBandHeight) {
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(tr("Minimise"), this, &CFlashwellDlg::OnMinimise);
+    menu.addAction(tr("Close"), this, &CFlashwellDlg::OnCloseButton);
+    menu.addSeparator();
+    QAction* about =
+        menu.addAction(QStringLiteral("关于 Flashwell(&A)..."), this, &CFlashwellDlg::OnAbout);
+    about->setData(IDM_ABOUTBOX);
+    menu.exec(event->globalPos());
+}
+
+} // namespace flashwell

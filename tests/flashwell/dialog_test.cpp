@@ -1,0 +1,353 @@
+// The updater dialog's handlers, offscreen, with a fake HID device.
+#include "fakes.h"
+#include "flashwell/customerdrawstatic.h"
+#include "flashwell/flashwelldlg.h"
+#include "flashwell/gradientprogressctrl.h"
+#include "flashwell/xpbutton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+namespace flashwell {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "dialog_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: tearing Qt down among the static destructors crashes.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class TestDlg : public CFlashwellDlg {
+public:
+    using CFlashwellDlg::CFlashwellDlg;
+    QStringList messages;
+    QString chosen;
+
+protected:
+    void ShowMessage(const QString& text) override { messages << text; }
+    QString ChooseImageFile() override { return chosen; }
+};
+
+// A processor that answers like the real one: a version text, acknowledgements,
+// and (once, when asked) a repetition request for one packet's check.
+void Answer(test::FakeHidDevice& device, const std::vector<std::uint8_t>& report, int& resendAt) {
+    const std::string text(report.begin() + 1, report.end());
+    if (text.starts_with("KX_HID_READ_CORE_VERSIONS")) {
+        device.PushLocked(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
+    } else if (text.starts_with("KX_HID_UPDATE_CHECK_DATA") && report[27] == resendAt) {
+        resendAt = -1;
+        device.PushLocked(test::Resend());
+    } else {
+        device.PushLocked(test::Ack());
+    }
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    DialogTest()
+        : hid(backend, [this](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); }) {
+        App();
+        command.SetDevice(&hid);
+    }
+    void SetUp() override {
+        ResetLinkState();
+        SetReplyText({});
+        ASSERT_TRUE(dir.isValid());
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override {
+        dialog.reset();
+        QDir::setCurrent(previousDir);
+        ResetLinkState();
+    }
+    TestDlg& Make(Language language = Language::English) {
+        dialog = std::make_unique<TestDlg>(command, hid, backend, language);
+        dialog->restartProgram = [this] { ++restarts; };
+        dialog->OnInitDialog(false);
+        return *dialog;
+    }
+    QString WriteImage(const QString& name, std::size_t size) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(static_cast<qsizetype>(size), '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((i * 7 + i / 1024) & 0xFF);
+        }
+        file.write(bytes);
+        return path;
+    }
+    QString StatusText() { return dialog->Static(IDC_STATUS)->Text(); }
+
+    QTemporaryDir dir;
+    QString previousDir;
+    test::FakeHidBackend backend;
+    CCommand command;
+    CUSBHid hid;
+    std::unique_ptr<TestDlg> dialog;
+    int restarts = 0;
+};
+
+TEST_F(DialogTest, FirstRunShowsTheRootFolderAndNoImage) {
+    auto& dlg = Make(Language::Chinese);
+    EXPECT_EQ(dlg.PathEdit()->text(), QDir::rootPath());
+    EXPECT_EQ(g_nImageSize, 0u);
+    EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), QStringLiteral("升级工具"));
+    EXPECT_EQ(StatusText(), QStringLiteral("设备未连接"));
+    EXPECT_EQ(dlg.Static(IDC_STATUS)->TextColor(), QColor(255, 255, 255));
+    EXPECT_EQ(dlg.Button(IDC_START)->text(), QStringLiteral("开始升级"));
+    EXPECT_EQ(dlg.Button(IDC_START)->ShownPicture(), 2013);
+    EXPECT_FALSE(dlg.StartupTimerRunning()) << "no device, no version request";
+    EXPECT_EQ(dlg.size(), QSize(800, 400));
+}
+
+TEST_F(DialogTest, ChosenImageIsRememberedAndLoadedAtTheNextStart) {
+    auto& dlg = Make();
+    dlg.chosen = WriteImage("fw.bin", 3000);
+    dlg.OnOpenFile();
+    EXPECT_EQ(g_nImageSize, 3000u);
+    EXPECT_EQ(dlg.PathEdit()->text(), dlg.chosen);
+    QSettings settings(".//DefaultFileNamePath.ini", QSettings::IniFormat);
+    EXPECT_EQ(settings.value("DefaultFileNamePath/FileNamePath").toString(), dlg.chosen);
+
+    const QString chosen = dlg.chosen;
+    dialog.reset();
+    ResetLinkState();
+    auto& next = Make();
+    EXPECT_EQ(next.PathEdit()->text(), chosen);
+    EXPECT_EQ(g_nImageSize, 3000u);
+    ASSERT_TRUE(command.Image());
+    EXPECT_EQ(command.Image()->size(), 3000u);
+}
+
+TEST_F(DialogTest, ImageOver10MiBIsRefusedAndNothingIsKept) {
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("ok.bin", 2048));
+    ASSERT_EQ(g_nImageSize, 2048u);
+    const QString big = dir.filePath("big.bin");
+    std::filesystem::resize_file(std::filesystem::path(WriteImage("big.bin", 1).toStdString()),
+                                 0xA00001);
+    dlg.LoadImageFromPath(big);
+    EXPECT_EQ(g_nImageSize, 0u);
+    EXPECT_FALSE(command.Image());
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_TRUE(dlg.messages[0].contains("10 MiB"));
+
+    dlg.LoadImageFromPath(dir.filePath("missing.bin"));
+    EXPECT_EQ(dlg.messages.size(), 2);
+    EXPECT_EQ(dlg.PathEdit()->text(), dir.filePath("missing.bin"));
+}
+
+TEST_F(DialogTest, CommandsWaitForTheConnection) {
+    backend.Plug();
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
+    dlg.OnPrepare();
+    dlg.OnResetButton();
+    dlg.OnJump();
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    EXPECT_EQ(command.Queue().GetCount(), 0u);
+
+    g_bConnected = true;
+    const std::pair<void (CFlashwellDlg::*)(), int> cases[] = {
+        {&CFlashwellDlg::OnPrepare, kCmdUpdateStart},
+        {&CFlashwellDlg::OnResetButton, kCmdUpdateReset},
+        {&CFlashwellDlg::OnJump, kCmdUpdateJumpApp},
+    };
+    for (const auto& [handler, code] : cases) {
+        (dlg.*handler)();
+        ASSERT_EQ(command.Queue().GetCount(), 1u);
+        EXPECT_EQ(command.Queue().GetFirst()->m_nCommand, code);
+        command.Queue().RemoveAll();
+    }
+}
+
+TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
+    backend.Plug();
+    auto& dlg = Make();
+    ASSERT_TRUE(hid.IsOpen());
+    dlg.OnStartupTick();
+    EXPECT_TRUE(dlg.SendTimerRunning());
+    const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
+    command.OnReceive(text.data(), text.size());
+    EXPECT_EQ(StatusText(), "device connected");
+    EXPECT_EQ(dlg.Static(IDC_STATUS)->TextColor(), QColor(0, 255, 0));
+    EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
+
+    dlg.OnPrepare();
+    const auto junk = test::AsInput({0x55, 0x66});
+    command.OnReceive(junk.data(), junk.size());
+    EXPECT_EQ(StatusText(), "device not connected");
+    EXPECT_FALSE(g_bConnected);
+    EXPECT_EQ(command.Queue().GetCount(), 0u);
+    EXPECT_FALSE(dlg.SendTimerRunning());
+    EXPECT_FALSE(hid.IsReading());
+}
+
+TEST_F(DialogTest, RemovalResetsAndArrivalReopens) {
+    backend.Plug();
+    auto& dlg = Make();
+    g_bConnected = true;
+    backend.present = false;
+    dlg.OnDeviceChange(HotplugEvent::Removal);
+    EXPECT_FALSE(g_bConnected);
+    EXPECT_FALSE(hid.IsOpen());
+    EXPECT_EQ(StatusText(), "device not connected");
+    backend.Plug();
+    dlg.OnDeviceChange(HotplugEvent::Arrival);
+    EXPECT_TRUE(hid.IsOpen());
+    EXPECT_FALSE(hid.IsReading()) << "reading resumes after Refresh restarts the program";
+}
+
+TEST_F(DialogTest, FirstArrivalStartsTheReader) {
+    auto& dlg = Make();
+    EXPECT_FALSE(hid.HasReadThread());
+    backend.Plug();
+    dlg.OnDeviceChange(HotplugEvent::Arrival);
+    EXPECT_TRUE(hid.IsReading());
+}
+
+TEST_F(DialogTest, RefreshResetsClosesAndRestarts) {
+    backend.Plug();
+    auto& dlg = Make();
+    g_bConnected = true;
+    dlg.OnPrepare();
+    dlg.OnRefresh();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(command.Queue().GetCount(), 0u);
+    EXPECT_FALSE(g_bConnected);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
+    auto* device = backend.Plug();
+    int resendAt = 1;
+    device->onWrite = [&](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
+        Answer(d, report, resendAt);
+    };
+    auto& dlg = Make();
+    const QString path = WriteImage("fw.bin", 2500);
+    dlg.LoadImageFromPath(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_bConnected.load(); }, 5000));
+    EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
+
+    dlg.OnStart();
+    EXPECT_EQ(dlg.Progress()->Upper(), 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(device->mutex);
+            return !device->writes.empty() &&
+                   std::string(device->writes.back().begin() + 1,
+                               device->writes.back().begin() + 18) == "KX_HID_UPDATE_END";
+        },
+        10000));
+    EXPECT_EQ(resendAt, -1) << "the repetition was asked for";
+    EXPECT_TRUE(
+        dlg.Static(IDC_TITLE)->Text().startsWith(QStringLiteral("数据重发--数据包总数量:3")));
+    EXPECT_EQ(dlg.Progress()->GetPos(), 2);
+
+    // What the processor kept: each packet's data as sent last before its check.
+    std::vector<std::uint8_t> received(3 * 1024);
+    std::lock_guard lock(device->mutex);
+    int packet = -1;
+    int part = 0;
+    for (const auto& report : device->writes) {
+        const std::string head(report.begin() + 1, report.begin() + 24);
+        if (head == "KX_HID_UPDATE_SEND_DATA") {
+            packet = report[26];
+            part = 0;
+        } else if (!head.starts_with("KX_HID") && packet >= 0) {
+            std::copy(report.begin() + 1, report.end(),
+                      received.begin() + packet * 1024 + part * 64);
+            ++part;
+        }
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray expected = file.readAll();
+    expected.resize(3 * 1024, '\0');
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(received.data()),
+                         static_cast<qsizetype>(received.size())),
+              expected);
+}
+
+TEST(DrawnControls, TextButtonCaptionArea) {
+    EXPECT_EQ(CXPButton::CaptionRect(123, 38, 19, -9), QRect(QPoint(19, 10), QPoint(104, 29)));
+}
+
+TEST(DrawnControls, PressedPictureOnlyWhileTheMouseIsOver) {
+    App();
+    CXPButton button;
+    button.SetBitmaps(2013, 2014, 2015);
+    EXPECT_EQ(button.size(), QSize(123, 38));
+    QTest::mousePress(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.IsPressed());
+    EXPECT_EQ(button.ShownPicture(), 2013);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.ShownPicture(), 2015);
+    EXPECT_EQ(button.CaptionColor(), QColor(9, 228, 248));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.ShownPicture(), 2013);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    EXPECT_FALSE(button.IsPressed());
+}
+
+TEST(DrawnControls, ProgressBarFillsToTheBandEdge) {
+    App();
+    CGradientProgressCtrl bar;
+    bar.resize(500, 26);
+    bar.SetStartColor(QColor(9, 228, 248));
+    bar.SetEndColor(QColor(9, 228, 248));
+    bar.SetBkColor(QColor(1, 2, 3));
+    bar.ShowPercent(true);
+    bar.SetRange(0, 9);
+    bar.SetPos(1);
+    const QImage image = bar.Render();
+    EXPECT_EQ(image.pixelColor(55, 2), QColor(9, 228, 248));
+    EXPECT_EQ(image.pixelColor(56, 2), QColor(1, 2, 3));
+    bar.SetPos(0);
+    const QImage empty = bar.Render();
+    EXPECT_EQ(empty.pixelColor(0, 13), bar.palette().color(QPalette::Button));
+    EXPECT_EQ(empty.pixelColor(250, 13), bar.palette().color(QPalette::Button));
+}
+
+// Both builds, connected and in the middle of a transfer, for looking at.
+TEST_F(DialogTest, Screenshots) {
+    for (Language language : {Language::Chinese, Language::English}) {
+        backend.Plug();
+        auto& dlg = Make(language);
+        const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
+        command.OnReceive(text.data(), text.size());
+        dlg.PathEdit()->setText("/home/operator/firmware/dq5_v1.2.1.bin");
+        const QString name = language == Language::English ? "EN" : "CN";
+        const QString base = QStringLiteral(FLASHWELL_SHOT_DIR "/flashwell_") + name;
+        EXPECT_TRUE(dlg.grab().save(base + "_connected.png"));
+        dlg.Progress()->SetRange(0, 9);
+        dlg.Progress()->SetPos(4);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(dlg.Button(IDC_START), &enter);
+        EXPECT_TRUE(dlg.grab().save(base + "_transfer.png"));
+        dialog.reset();
+        ResetLinkState();
+    }
+}
+
+} // namespace
+} // namespace flashwell
