@@ -1,5 +1,6 @@
 #include "flashwell/customerdrawstatic.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace flashwell {
@@ -54,13 +55,24 @@ void CCustomerDrawStatic::SetPixelFont(int pixelHeight, bool bold) {
     update();
 }
 
+void CCustomerDrawStatic::SetShrinkToFit(bool on) {
+    m_shrinkToFit = on;
+    update();
+}
+
 void CCustomerDrawStatic::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!m_transparent) {
         p.fillRect(rect(), m_bkColor);
     }
     p.setPen(m_textColor);
-    p.setFont(font());
+    QFont f = font();
+    if (m_shrinkToFit) {
+        while (f.pixelSize() > 10 && QFontMetrics(f).horizontalAdvance(m_text) > width()) {
+            f.setPixelSize(f.pixelSize() - 1);
+        }
+    }
+    p.setFont(f);
     p.drawText(rect(), static_cast<int>(m_alignment) | Qt::TextWordWrap, m_text);
 }
 

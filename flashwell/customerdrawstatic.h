@@ -21,6 +21,8 @@ public:
     void SetHandCursor(bool on);
     void SetAlignment(Qt::Alignment alignment);
     void SetPixelFont(int pixelHeight, bool bold);
+    // A one-line text that is too long is drawn smaller instead of being cut.
+    void SetShrinkToFit(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +32,7 @@ private:
     QColor m_textColor{0, 0, 0};
     QColor m_bkColor{255, 255, 255};
     bool m_transparent = true;
+    bool m_shrinkToFit = false;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
 };
 

@@ -107,6 +107,7 @@ void CFlashwellDlg::CreateControls() {
         m_instructions[i] =
             makeStatic(IDC_INSTRUCTIONS + i, Dlu(317, instructionTops[i], 140, i == 4 ? 18 : 10),
                        14, false, i == 4 ? kWhite : kSoftText);
+        m_instructions[i]->SetShrinkToFit(i < 4);
     }
 
     auto makeButton = [this](int id, QPoint at) {
