@@ -3,13 +3,11 @@
 namespace dq5 {
 
 void ChangeQueue::Add(ModuleAddr addr, HighLowData value) {
-    if (Empty()) {
-        QueueTail = Next(QueueTail);
-    } else if (entries_[static_cast<std::size_t>(QueueTail)].Addr == addr) {
-        // same address as the newest entry: the new value replaces it
-    } else if (Next(QueueTail) == QueueHead) {
-        // full: the newest entry gives way
-    } else {
+    // Only the newest entry merges; when full, the newest entry gives way.
+    const bool mergesNewest =
+        !Empty() && entries_[static_cast<std::size_t>(QueueTail)].Addr == addr;
+    const bool full = Next(QueueTail) == QueueHead;
+    if (!mergesNewest && !full) {
         QueueTail = Next(QueueTail);
     }
     auto& e = entries_[static_cast<std::size_t>(QueueTail)];

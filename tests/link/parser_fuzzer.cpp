@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sender.SetTransport(t, &wire);
     }
     LinkFlags flags;
-    flags.PresetIndex = static_cast<std::int8_t>(data[1]);
+    flags.PresetIndex = static_cast<int>(data[1]) - 128;
     ReceiveParser parser(store, sender, flags, ui);
     ui.parser = &parser;
 
