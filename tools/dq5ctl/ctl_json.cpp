@@ -1,0 +1,44 @@
+#include "tools/dq5ctl/ctl_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace dq5::ctl {
+
+QByteArray ToJson(const StateJson& s) {
+    QJsonObject root;
+    if (!s.Model.empty()) {
+        root.insert("model", QString::fromStdString(s.Model));
+    }
+    if (!s.DeviceNumber.empty()) {
+        root.insert("device_number", QString::fromStdString(s.DeviceNumber));
+    }
+    QJsonArray modules;
+    if (s.Modules != nullptr) {
+        for (const auto& row : *s.Modules) {
+            QJsonArray values;
+            for (HighLowData v : row) {
+                values.append(static_cast<qint64>(v));
+            }
+            modules.append(values);
+        }
+    }
+    root.insert("modules", modules);
+    auto names = [](const std::array<std::string, 16>& list) {
+        QJsonArray out;
+        for (const auto& n : list) {
+            out.append(QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size())));
+        }
+        return out;
+    };
+    if (s.NamesA != nullptr) {
+        root.insert("presets_a", names(*s.NamesA));
+    }
+    if (s.NamesB != nullptr) {
+        root.insert("presets_b", names(*s.NamesB));
+    }
+    return QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace dq5::ctl
