@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct ReadCase {
     Bytes Request;
     std::vector<Bytes> Replies;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ReadTest : public ::testing::TestWithParam<ReadCase> {};
 

@@ -27,6 +27,11 @@ namespace dq5::sim {
 // One peer: cuts its bytes into requests and sends its replies in order, each
 // reply unit in one write, at the time its delay asks for.
 class Link : public QObject {
+    struct Pending {
+        OutUnit Unit;
+        double RequestAt; // arrival of the request, for a reply's first unit; else -1
+    };
+
 public:
     using Writer = std::function<void(std::span<const std::uint8_t>)>;
 
@@ -61,29 +66,38 @@ public:
     }
 
     void Schedule(std::vector<OutUnit> units) {
-        double due = std::max(server_.Elapsed(), lastDue_);
+        const double now = server_.Elapsed();
+        bool first = true;
         for (auto& u : units) {
-            due += u.DelayMs / 1000.0;
-            queue_.emplace_back(due, std::move(u));
+            queue_.push_back({std::move(u), first ? now : -1.0});
+            first = false;
         }
-        lastDue_ = due;
         SendDue();
     }
 
 private:
+    // The first unit of a reply waits its delay from the request's arrival;
+    // each further unit waits its delay from the moment the one before left.
+    double DueOf(const Pending& p) const {
+        const double from = p.RequestAt >= 0.0 ? p.RequestAt : lastSent_;
+        return from + p.Unit.DelayMs / 1000.0;
+    }
+
     void SendDue() {
-        while (!queue_.empty() && queue_.front().first <= server_.Elapsed() + 0.0005) {
-            OutUnit u = std::move(queue_.front().second);
+        while (!queue_.empty() && DueOf(queue_.front()) <= server_.Elapsed() + 0.0005) {
+            OutUnit u = std::move(queue_.front().Unit);
             queue_.pop_front();
+            lastSent_ = server_.Elapsed();
             if (u.Dropped) {
                 server_.LogUnit("dropped", transport_, u.Bytes, u.Info, u.Secret);
                 continue;
             }
-            write_(u.Bytes);
+            // Logged first, so whoever has the reply also finds it in the log.
             server_.LogUnit("tx", transport_, u.Bytes, u.Info, u.Secret);
+            write_(u.Bytes);
         }
         if (!queue_.empty()) {
-            const double wait = queue_.front().first - server_.Elapsed();
+            const double wait = DueOf(queue_.front()) - server_.Elapsed();
             timer_.start(std::max(0, static_cast<int>(std::ceil(wait * 1000.0))));
         }
     }
@@ -92,8 +106,8 @@ private:
     Transport transport_;
     Writer write_;
     FrameCutter cutter_;
-    std::deque<std::pair<double, OutUnit>> queue_;
-    double lastDue_ = 0.0;
+    std::deque<Pending> queue_;
+    double lastSent_ = 0.0;
     QTimer timer_;
     std::function<void()> onClose_;
 };

@@ -1,0 +1,745 @@
+// dq5sim end to end: the program is started and spoken to over TCP loopback,
+// its pseudo-terminal and its HID socket, by the project's own link code (frame
+// builders, receive parser, send path and link lifecycle) and Flashwell's
+// update protocol, driven tick by tick.
+
+#include "flashwell/command.h"
+#include "sonavel/link/frame.h"
+#include "sonavel/link/qt/lifecycle.h"
+#include "sonavel/model/tables.h"
+#include "tools/dq5sim/sim_state.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <netinet/in.h>
+#include <ostream>
+#include <poll.h>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace dq5 {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A temporary folder for the state, log and socket files of one test.
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/dq5sim_e2e_XXXXXX";
+        Path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        if (std::getenv("DQ5SIM_E2E_KEEP") != nullptr) {
+            std::fprintf(stderr, "kept %s\n", Path.c_str());
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(Path, ec);
+    }
+    std::string File(const std::string& name) const { return (fs::path(Path) / name).string(); }
+    std::string Path;
+};
+
+// The dq5sim program, started by the test and ended by its process id.
+class SimProcess {
+public:
+    ~SimProcess() { Stop(); }
+
+    bool Start(const std::vector<std::string>& args) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            return false;
+        }
+        std::vector<std::string> all{DQ5SIM_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        out_ = pipeFds[0];
+        // The first line names the endpoints.
+        std::string line;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char buf[256];
+                const ssize_t n = ::read(out_, buf, sizeof buf);
+                if (n <= 0) {
+                    break;
+                }
+                line.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        Endpoints = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        return !Endpoints.isEmpty();
+    }
+
+    // SIGTERM, as a user or a test script ends it; returns the exit status.
+    int Stop() {
+        int status = -1;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (out_ >= 0) {
+            ::close(out_);
+            out_ = -1;
+        }
+        return status;
+    }
+
+    QJsonObject Endpoints;
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+// One file descriptor as a transport of the send path.
+class FdTransport final : public Transport {
+public:
+    explicit FdTransport(bool hid) : hid_(hid) {}
+    ~FdTransport() override { Close(); }
+    bool IsOpen() const override { return Fd >= 0; }
+    WriteStatus WriteBytes(std::span<const std::uint8_t> b) override {
+        if (Fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(Fd, b.data(), b.size());
+        }
+        return {};
+    }
+    WriteStatus WriteReport(std::span<const std::uint8_t> report) override {
+        // The HID socket carries the report without its id.
+        if (Fd >= 0 && hid_ && !report.empty()) {
+            ::send(Fd, report.data() + 1, report.size() - 1, MSG_NOSIGNAL);
+        }
+        return {};
+    }
+    void Close() {
+        if (Fd >= 0) {
+            ::close(Fd);
+            Fd = -1;
+        }
+    }
+    int Fd = -1;
+
+private:
+    bool hid_;
+};
+
+int ConnectHid(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The PC side: the project's link lifecycle with small windows and a driver
+// that opens plain descriptors. Timers are ticked by Run().
+class Pc final : public LinkWindow, public LinkStatus, public LinkDriver {
+public:
+    Pc() {
+        lc.Sender().SetTransport(CommType::Hid, &hid);
+        lc.Sender().SetTransport(CommType::Serial, &serial);
+        lc.Sender().SetTransport(CommType::Tcp, &tcp);
+        lc.OnCheck = [this](int mode) { Checks.push_back(mode); };
+    }
+
+    // Starts a link on one transport of the simulator.
+    void Link(CommType t, const QJsonObject& ep) {
+        lc.SearchOnly = t;
+        if (t == CommType::Tcp) {
+            lc.TcpHost = "127.0.0.1";
+            lc.TcpPort = std::to_string(ep.value("tcp_port").toInt());
+            lc.LinkBtnClick(true);
+        } else if (t == CommType::Serial) {
+            lc.ComPorts = {ep.value("pty").toString().toStdString()};
+            lc.ComIndex = 0;
+            lc.LinkBtnClick(true);
+        } else {
+            HidDeviceInfo dev;
+            dev.Path = ep.value("hid_socket").toString().toStdString();
+            dev.VendorId = Dq5VendorId;
+            dev.ProductId = Dq5ProductId;
+            dev.ProductName = "DQ5 (simulated)";
+            lc.HidCtlDeviceChange({dev});
+        }
+    }
+
+    // Ticks the running timers and delivers replies until `done` or the time is up.
+    bool Run(const std::function<bool()>& done, double seconds = 30.0) {
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (!done() && Clock::now() < deadline) {
+            if (timer2_) {
+                lc.Timer2Timer();
+            } else if (timer1_) {
+                lc.Timer1Timer();
+            } else if (hold_) {
+                lc.HoldTimerTimer();
+            }
+            Pump();
+        }
+        return done();
+    }
+
+    bool RunUntilCheck(int mode, double seconds = 30.0) {
+        Checks.clear();
+        return Run([&] { return std::find(Checks.begin(), Checks.end(), mode) != Checks.end(); },
+                   seconds);
+    }
+
+    // LinkWindow
+    void LinkLabelWindow(std::string_view, std::string_view) override {}
+    void SetLinkLabelColour(std::uint32_t) override {}
+    void LinkButtonLinked(bool) override {}
+    void ShowPcLink(bool) override {}
+    void HideSysLogo() override {}
+    void ClearUnlockStage() override {}
+    void MarkFirstReadDone() override {}
+    void RefreshPage(int) override {}
+    int SelectPage() override { return 0; }
+    void RebuildDeviceModeBox(const std::array<std::string, 16>&) override {}
+    void RebuildHintBoxes(const std::array<std::string, 16>&) override {}
+    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view, std::string_view,
+                 int) override {}
+    void ShowMainWindow() override {}
+    void ShowMessage(std::string_view) override {}
+    void ApplyPitchValue(int) override {}
+    void ShowNewVersionNotice() override { NewVersionNotice = true; }
+    void DeviceIDLabel(std::string_view) override {}
+    // LinkStatus
+    void Update(std::string_view, std::string_view, std::string_view, int) override {}
+    void ShowStatus() override {}
+    void HideStatus() override {}
+    // LinkDriver
+    void SetTimer1(bool on) override { timer1_ = on; }
+    void SetTimer2(bool on) override { timer2_ = on; }
+    void SetTimer2Interval(int) override {}
+    void SetHoldTimer(bool on) override { hold_ = on; }
+    bool OpenHid(const HidDeviceInfo& dev) override {
+        hid.Close();
+        hid.Fd = ConnectHid(dev.Path);
+        return hid.Fd >= 0;
+    }
+    bool OpenSerial(const std::string& name) override {
+        serial.Close();
+        serial.Fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (serial.Fd < 0) {
+            return false;
+        }
+        termios tio{};
+        ::tcgetattr(serial.Fd, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(serial.Fd, TCSANOW, &tio);
+        return true;
+    }
+    void CloseSerial() override { serial.Close(); }
+    void ConnectTcp(const std::string& host, std::uint16_t port) override {
+        tcp.Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
+        if (::connect(tcp.Fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            tcp.Close();
+        }
+    }
+    void CloseTcp() override { tcp.Close(); }
+
+    ParameterStore Store;
+    FdTransport hid{true};
+    FdTransport serial{false};
+    FdTransport tcp{false};
+    LinkLifecycle lc{Store, *this, *this, *this};
+    std::vector<int> Checks;
+    bool NewVersionNotice = false;
+
+private:
+    // Delivers what arrives; waits a little after the last unit so that the
+    // second frame of a two-frame reply lands before the next tick.
+    void Pump() {
+        int wait = 100;
+        for (;;) {
+            std::vector<pollfd> fds;
+            for (FdTransport* t : {&hid, &serial, &tcp}) {
+                if (t->Fd >= 0) {
+                    fds.push_back({t->Fd, POLLIN, 0});
+                }
+            }
+            if (fds.empty() || ::poll(fds.data(), fds.size(), wait) <= 0) {
+                return;
+            }
+            for (const pollfd& p : fds) {
+                if ((p.revents & (POLLIN | POLLHUP)) != 0) {
+                    Deliver(p.fd);
+                }
+            }
+            const bool pairPending = timer2_ && (lc.StepPos == 35 || lc.StepPos == 41);
+            wait = pairPending ? 60 : 10;
+        }
+    }
+
+    void Deliver(int fd) {
+        std::uint8_t buf[512];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const std::span<const std::uint8_t> data(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (fd == hid.Fd) {
+            n > 0 ? lc.Parser().HidCtlDeviceData(data) : hid.Close();
+        } else if (fd == serial.Fd) {
+            if (n > 0) {
+                lc.Parser().ComPortRxChar(data);
+            }
+        } else if (fd == tcp.Fd) {
+            n > 0 ? lc.Parser().ClientSocket1Read(data) : tcp.Close();
+        }
+    }
+
+    bool timer1_ = false;
+    bool timer2_ = false;
+    bool hold_ = false;
+};
+
+// The simulator's request log, one JSON object per received unit.
+std::vector<QJsonObject> Requests(const std::string& logPath) {
+    QFile f(QString::fromStdString(logPath));
+    std::vector<QJsonObject> out;
+    if (!f.open(QIODevice::ReadOnly)) {
+        return out;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value("dir").toString() == "rx") {
+            out.push_back(o);
+        }
+    }
+    return out;
+}
+
+// "module_read 3/25", "name_read a 7", "system_read 21", ... in arrival order.
+std::vector<std::string> RequestTrail(const std::vector<QJsonObject>& reqs) {
+    std::vector<std::string> out;
+    for (const auto& o : reqs) {
+        const std::string r = o.value("request").toString().toStdString();
+        if (r == "module_read") {
+            out.push_back(r + " " + std::to_string(o.value("target_module").toInt()) + "/" +
+                          std::to_string(o.value("target_slot").toInt()));
+        } else if (r == "name_read") {
+            out.push_back(r + " " + std::to_string(o.value("slot").toInt()) + " " +
+                          std::to_string(o.value("index").toInt()));
+        } else if (r == "system_read" || r == "password_read" || r == "device_read") {
+            out.push_back("system_read " + std::to_string(o.value("slot").toInt()));
+        } else if (!r.empty() && r != "status_poll") {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+// What a full read asks for, in its order.
+std::vector<std::string> FullReadTrail(bool hid, int first = 0, int last = 25, bool names = true) {
+    std::vector<std::string> out;
+    for (int m = first; m <= last; ++m) {
+        const int blocks = hid ? HidBlockCount(m) : 1;
+        for (int b = 0; b < blocks; ++b) {
+            out.push_back("module_read " + std::to_string(m) + "/" + std::to_string(25 * b));
+        }
+    }
+    if (!names) {
+        return out;
+    }
+    for (int i = 0; i < 16; ++i) {
+        out.push_back("name_read 0 " + std::to_string(i));
+    }
+    for (int s : {1, 2, 3, 4, 5, 21}) {
+        out.push_back("system_read " + std::to_string(s));
+    }
+    for (int i = 0; i < 16; ++i) {
+        out.push_back("name_read 32 " + std::to_string(i));
+    }
+    for (int s : {33, 34, 20, 24}) {
+        out.push_back("system_read " + std::to_string(s));
+    }
+    return out;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') {
+        s.pop_back();
+    }
+    return s;
+}
+
+sim::SimState RandomState(unsigned seed) {
+    std::mt19937 rng(seed);
+    sim::SimState s = sim::DefaultState();
+    for (int m = 0; m < ModuleCount; ++m) {
+        for (int slot = 0; slot < SlotCount[static_cast<std::size_t>(m)]; ++slot) {
+            s.SetValue(m, slot, static_cast<std::uint16_t>(rng() & 0xFFFF));
+        }
+    }
+    // The preset selections are read back as plain values; keep them in range.
+    s.SetValue(30, 2, 4);
+    s.SetValue(30, 34, 9);
+    for (int i = 0; i < sim::PresetCount; ++i) {
+        s.PresetNamesA[static_cast<std::size_t>(i)] = "Room " + std::to_string(rng() % 1000);
+        s.PresetNamesB[static_cast<std::size_t>(i)] = "Voice " + std::to_string(i);
+    }
+    s.DeviceNumber = {0xC0, 0xFF, 0xEE, 0x42};
+    return s;
+}
+
+bool WriteFile(const std::string& path, const QByteArray& data) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+sim::SimState ReadStateFile(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+    auto r = sim::StateFromJson(f.readAll(), sim::DefaultState());
+    EXPECT_TRUE(r.State) << r.Error;
+    return r.State.value_or(sim::SimState{});
+}
+
+struct TransportCase {
+    const char* Name;
+    CommType Type;
+};
+void PrintTo(const TransportCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SimE2e : public ::testing::TestWithParam<TransportCase> {
+protected:
+    // Starts dq5sim with the endpoint this test uses plus `extra`.
+    void StartSim(std::vector<std::string> extra) {
+        std::vector<std::string> args{"--log", dir.File("log.jsonl")};
+        if (GetParam().Type == CommType::Tcp) {
+            args.insert(args.end(), {"--tcp-port", "0"});
+        } else {
+            args.push_back("--no-tcp");
+            if (GetParam().Type == CommType::Serial) {
+                args.push_back("--pty");
+            } else {
+                args.insert(args.end(), {"--hid-socket", dir.File("hid.sock")});
+            }
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.Start(args));
+    }
+    bool LinkOnline() {
+        pc.Link(GetParam().Type, sim.Endpoints);
+        return pc.Run([this] { return pc.lc.Online(); });
+    }
+    bool Hid() const { return GetParam().Type == CommType::Hid; }
+
+    TempDir dir;
+    SimProcess sim;
+    Pc pc;
+};
+
+TEST_P(SimE2e, FullReadReturnsTheSimulatorsState) {
+    const sim::SimState state = RandomState(7);
+    ASSERT_TRUE(WriteFile(dir.File("state.json"), sim::StateToJson(state)));
+    StartSim({"--state", dir.File("state.json")});
+    ASSERT_TRUE(LinkOnline());
+
+    for (int m = 0; m <= 25; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(m, s)), state.Value(m, s)) << m << "/" << s;
+        }
+    }
+    // The system values the read asks for one by one.
+    for (int s : {1, 2, 3, 4, 20, 21, 24, 33, 34}) {
+        EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(30, s)), state.Value(30, s)) << "30/" << s;
+    }
+    for (int i = 0; i < sim::PresetCount; ++i) {
+        EXPECT_EQ(Trim(pc.lc.Parser().PresetNamesA[static_cast<std::size_t>(i)]),
+                  state.PresetNamesA[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(Trim(pc.lc.Parser().PresetNamesB[static_cast<std::size_t>(i)]),
+                  state.PresetNamesB[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(pc.lc.DeviceNumber(), "C0FFEE42");
+    EXPECT_EQ(pc.lc.Parser().PanelPassword, "1234");
+    EXPECT_EQ(pc.lc.Parser().SysPassword, "123456");
+
+    std::vector<std::string> want{"identity", "identity_echo"};
+    const auto read = FullReadTrail(Hid());
+    want.insert(want.end(), read.begin(), read.end());
+    EXPECT_EQ(RequestTrail(Requests(dir.File("log.jsonl"))), want);
+}
+
+TEST_P(SimE2e, FullWriteReachesTheSimulator) {
+    StartSim({"--state-out", dir.File("out.json")});
+    ASSERT_TRUE(LinkOnline());
+    std::mt19937 rng(11);
+    for (int m = 0; m <= 28; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            pc.Store.SetDeviceValue(MakeAddr(m, s), static_cast<HighLowData>(rng() & 0xFFFF));
+        }
+    }
+    pc.lc.DisCheckWindow(check::WriteAll);
+    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    pc.lc.LinkBtnClick(false); // leaving notice
+    ASSERT_EQ(sim.Stop(), 0);
+
+    const sim::SimState out = ReadStateFile(dir.File("out.json"));
+    for (int m = 0; m <= 28; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            ASSERT_EQ(out.Value(m, s), pc.Store.DeviceValue(MakeAddr(m, s))) << m << "/" << s;
+        }
+    }
+    const auto trail = RequestTrail(Requests(dir.File("log.jsonl")));
+    ASSERT_GE(trail.size(), 2u);
+    EXPECT_EQ(trail[trail.size() - 2], "module_read 25/0") << "final check after the write";
+    EXPECT_EQ(trail.back(), "leave");
+}
+
+TEST_P(SimE2e, PresetStoreAndRecall) {
+    StartSim({});
+    ASSERT_TRUE(LinkOnline());
+    auto store = [this](ModuleAddr addr, int index, const std::string& name, int mode) {
+        std::string text{static_cast<char>(index), '\0'};
+        pc.lc.Sender().SendStrData(addr, text + name);
+        pc.lc.Flags().PendingMode = mode;
+        pc.lc.Flags().LinkState = 0;
+        pc.lc.Flags().HoldMiss = 0;
+        return pc.RunUntilCheck(mode);
+    };
+    auto change = [this](ModuleAddr addr, int value) {
+        pc.lc.Send().SendDatatoMCU(addr, value);
+        return pc.Run([this] { return pc.lc.Flags().AckReady; });
+    };
+
+    // List A: the whole state, names re-read after the recall.
+    const int before = pc.Store.DeviceValue(MakeAddr(25, 3));
+    ASSERT_TRUE(store(PresetSaveNameA, 3, "Stage", check::SavedA));
+    ASSERT_TRUE(change(MakeAddr(25, 3), before + 1));
+    ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before + 1);
+    pc.lc.Send().SendDatatoMCU(PresetRecallA, 3);
+    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before);
+    EXPECT_EQ(pc.Store.DeviceValue(PresetRecallA), 3);
+    EXPECT_EQ(Trim(pc.lc.Parser().PresetNamesA[3]), "Stage");
+
+    // List B: modules 22 to 24 only, and only they are read again.
+    const int hint = pc.Store.DeviceValue(MakeAddr(22, 3));
+    ASSERT_TRUE(store(PresetSaveNameB, 1, "Vox", check::SavedB));
+    ASSERT_TRUE(change(MakeAddr(22, 3), hint + 5));
+    ASSERT_TRUE(change(MakeAddr(25, 3), before + 2));
+    const std::size_t mark = Requests(dir.File("log.jsonl")).size();
+    pc.lc.Send().SendDatatoMCU(PresetRecallB, 1);
+    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(22, 3)), hint);
+    EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before + 2);
+
+    auto reqs = Requests(dir.File("log.jsonl"));
+    reqs.erase(reqs.begin(), reqs.begin() + static_cast<long>(mark));
+    std::vector<std::string> want{"preset_recall"};
+    const auto reread = FullReadTrail(Hid(), 22, 24, false);
+    want.insert(want.end(), reread.begin(), reread.end());
+    EXPECT_EQ(RequestTrail(reqs), want);
+}
+
+TEST_P(SimE2e, WrongModelEndsTheSearch) {
+    StartSim({"--model", "QOR-DQ4"});
+    pc.Link(GetParam().Type, sim.Endpoints);
+    ASSERT_TRUE(pc.RunUntilCheck(check::GiveUp));
+    EXPECT_TRUE(pc.NewVersionNotice);
+    EXPECT_FALSE(pc.lc.Online());
+    const auto trail = RequestTrail(Requests(dir.File("log.jsonl")));
+    EXPECT_EQ(std::count(trail.begin(), trail.end(), "identity_echo"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SimE2e,
+                         ::testing::Values(TransportCase{"Tcp", CommType::Tcp},
+                                           TransportCase{"Pty", CommType::Serial},
+                                           TransportCase{"Hid", CommType::Hid}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// A corrupted reply is asked for again and the read still ends right.
+TEST(SimE2eFaults, CorruptedRepliesAreRequestedAgain) {
+    TempDir dir;
+    SimProcess sim;
+    const sim::SimState state = RandomState(3);
+    ASSERT_TRUE(WriteFile(dir.File("state.json"), sim::StateToJson(state)));
+    ASSERT_TRUE(sim.Start({"--tcp-port", "0", "--pty", "--corrupt-every", "9", "--state",
+                           dir.File("state.json"), "--log", dir.File("log.jsonl")}));
+    Pc pc;
+    pc.Link(CommType::Serial, sim.Endpoints);
+    ASSERT_TRUE(pc.Run([&] { return pc.lc.Online(); }));
+    for (int m = 0; m <= 25; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(m, s)), state.Value(m, s)) << m << "/" << s;
+        }
+    }
+    const auto trail = RequestTrail(Requests(dir.File("log.jsonl")));
+    EXPECT_GT(trail.size(), FullReadTrail(false).size() + 2) << "some requests were repeated";
+}
+
+// Over TCP the editor takes each received chunk as one unit: the two frames of
+// a pair leave separately, the second a few milliseconds after the first, and
+// an injected delay holds the whole reply back.
+TEST(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
+    TempDir dir;
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--tcp-port", "0", "--delay-ms", "30", "--log", dir.File("log.jsonl")}));
+    Pc pc;
+    pc.ConnectTcp("127.0.0.1", static_cast<std::uint16_t>(sim.Endpoints.value("tcp_port").toInt()));
+    ASSERT_GE(pc.tcp.Fd, 0);
+    const auto request = BuildPacket(ReadMode, 7704, {}).value(); // 30/24
+    const auto sent = Clock::now();
+    ASSERT_EQ(::write(pc.tcp.Fd, request.data(), request.size()),
+              static_cast<ssize_t>(request.size()));
+    std::vector<std::uint8_t> got;
+    while (got.size() < 9 + 11 && Clock::now() - sent < std::chrono::seconds(5)) {
+        pollfd p{pc.tcp.Fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            std::uint8_t buf[64];
+            const ssize_t n = ::read(pc.tcp.Fd, buf, sizeof buf);
+            ASSERT_GT(n, 0);
+            got.insert(got.end(), buf, buf + n);
+        }
+    }
+    EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(30));
+    ASSERT_EQ(got.size(), 20u);
+    EXPECT_TRUE(ChecksumOk(std::span(got).first(9)));
+    EXPECT_TRUE(ChecksumOk(std::span(got).subspan(9)));
+    EXPECT_EQ(got[5], 24);
+    EXPECT_EQ(got[9 + 5], 64);
+
+    std::vector<double> sentAt;
+    QFile f(QString::fromStdString(dir.File("log.jsonl")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value("dir").toString() == "tx") {
+            sentAt.push_back(o.value("elapsed_ms").toDouble());
+        }
+    }
+    ASSERT_EQ(sentAt.size(), 2u);
+    EXPECT_GE(sentAt[1] - sentAt[0], 4.0);
+}
+
+// Firmware update over the HID socket with Flashwell's own protocol code.
+class UpdateHost final : public flashwell::IHidWriter, public flashwell::IDialogMessages {
+public:
+    bool IsOpen() const override { return Fd >= 0; }
+    void WriteReport(const std::uint8_t* report, std::size_t length) override {
+        ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL);
+        ++Written;
+    }
+    void SendHidMessage(unsigned message) override {
+        Messages.push_back(message);
+        if (message == flashwell::WM_HID_RESEND) {
+            Command->QueueImage(flashwell::g_nCurrentPos.load());
+        }
+    }
+    // Sends queued reports one by one and hands each answer to OnReceive.
+    bool Drain(double seconds) {
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (Command->Queue().GetCount() > 0 && Clock::now() < deadline) {
+            Command->SendTick();
+            pollfd p{Fd, POLLIN, 0};
+            if (::poll(&p, 1, 200) > 0) {
+                std::uint8_t report[65] = {};
+                const ssize_t n = ::recv(Fd, report + 1, 64, 0);
+                if (n <= 0) {
+                    return false;
+                }
+                Command->OnReceive(report, sizeof report);
+            }
+        }
+        return Command->Queue().GetCount() == 0;
+    }
+    int Fd = -1;
+    int Written = 0;
+    flashwell::CCommand* Command = nullptr;
+    std::vector<unsigned> Messages;
+};
+
+TEST(SimE2eUpdate, FirmwareUpdateOverHidWithOneRepetition) {
+    TempDir dir;
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--no-tcp", "--hid-socket", dir.File("hid.sock"), "--repeat-at", "1",
+                           "--image-out", dir.File("image.bin"), "--log", dir.File("log.jsonl")}));
+    flashwell::ResetLinkState();
+    flashwell::CCommand command;
+    UpdateHost host;
+    host.Fd = ConnectHid(dir.File("hid.sock"));
+    ASSERT_GE(host.Fd, 0);
+    host.Command = &command;
+    command.SetDevice(&host);
+    command.SetDialog(&host);
+
+    ASSERT_TRUE(command.QueueCommand(flashwell::kCmdReadCoreVersions));
+    ASSERT_TRUE(host.Drain(5));
+    ASSERT_TRUE(flashwell::g_bConnected.load());
+    EXPECT_EQ(flashwell::KernelVersionText(flashwell::ReplyText()), "V1.2.0");
+
+    auto image = std::make_shared<flashwell::ImageBytes>(2500);
+    std::mt19937 rng(5);
+    for (auto& b : *image) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    command.SetImage(image);
+    flashwell::g_nImageSize = static_cast<std::uint32_t>(image->size());
+    ASSERT_TRUE(command.QueueCommand(flashwell::kCmdUpdateStart));
+    ASSERT_TRUE(host.Drain(5));
+    ASSERT_TRUE(command.QueueImage(0));
+    ASSERT_TRUE(host.Drain(20));
+    ASSERT_TRUE(command.QueueCommand(flashwell::kCmdUpdateJumpApp));
+    ASSERT_TRUE(host.Drain(5));
+    EXPECT_EQ(std::count(host.Messages.begin(), host.Messages.end(), flashwell::WM_HID_RESEND), 1);
+    ::close(host.Fd);
+    ASSERT_EQ(sim.Stop(), 0);
+
+    QFile f(QString::fromStdString(dir.File("image.bin")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray got = f.readAll();
+    flashwell::ImageBytes want = *image;
+    want.resize(3 * 1024, 0);
+    EXPECT_EQ(flashwell::ImageBytes(got.begin(), got.end()), want);
+    flashwell::ResetLinkState();
+}
+
+} // namespace
+} // namespace dq5
