@@ -480,7 +480,7 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
         packetFull_ = false;
         break;
     case UpdateCommand::SendData:
-        if (total == 0 || index >= total) {
+        if (total == 0 || index >= total || total > MaxUpdatePackets) {
             out.Replies.push_back(Ack(t, AckCodeCC));
             return;
         }

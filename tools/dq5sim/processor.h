@@ -21,7 +21,8 @@ inline constexpr int HidUnitSize = 64;        // one input or output report with
 inline constexpr int SecondFrameDelayMs = 5;  // gap before the second frame of a pair
 inline constexpr int UpdatePacketSize = 1024; // image bytes per update packet
 inline constexpr int UpdateReportsPerPacket = UpdatePacketSize / HidUnitSize;
-inline constexpr int HidBlockValues = 25; // parameter values per HID reply
+inline constexpr int HidBlockValues = 25;      // parameter values per HID reply
+inline constexpr int MaxUpdatePackets = 10240; // 10 MiB, the largest image the updater sends
 inline constexpr char CoreVersionsReply[] = "KX_HID_CORE_VERSIONS+V1.2.0+";
 
 // Faults injected for tests; zero or negative switches a fault off.
