@@ -28,7 +28,10 @@ QByteArray ToJson(const StateJson& s) {
     auto names = [](const std::array<std::string, 16>& list) {
         QJsonArray out;
         for (const auto& n : list) {
-            out.append(QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size())));
+            // The processor pads names with spaces to their full length.
+            const auto end = n.find_last_not_of(' ');
+            const std::size_t len = end == std::string::npos ? 0 : end + 1;
+            out.append(QString::fromLatin1(n.data(), static_cast<qsizetype>(len)));
         }
         return out;
     };

@@ -177,4 +177,28 @@ inline std::string Describe(std::span<const std::uint8_t> f) {
     return s;
 }
 
+// The requests of a full read, in order, as Describe writes them.
+inline std::vector<std::string> ExpectedFullRead(bool overHid) {
+    std::vector<std::string> e;
+    for (int m = 0; m <= 25; ++m) {
+        const int blocks = overHid ? HidBlockCount(m) : 1;
+        for (int b = 0; b < blocks; ++b) {
+            e.push_back("S 176 7696 " + std::to_string(m + 256 * 25 * b));
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        e.push_back("S 176 7680 " + std::to_string(i)); // index, 0: the size of a value frame
+    }
+    for (int a : {7681, 7682, 7683, 7684, 7685, 7701}) {
+        e.push_back("P 176 " + std::to_string(a));
+    }
+    for (int i = 0; i < 16; ++i) {
+        e.push_back("S 176 7712 " + std::to_string(i));
+    }
+    for (int a : {7713, 7714, 7700, 7704}) {
+        e.push_back("P 176 " + std::to_string(a));
+    }
+    return e;
+}
+
 } // namespace dq5::test

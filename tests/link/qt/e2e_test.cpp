@@ -1,0 +1,407 @@
+// End to end: dq5ctl (and the link in-process) against the dq5sim program, over
+// TCP loopback, a pseudo-terminal and the simulated HID socket.
+
+#include "sonavel/files/file_format.h"
+#include "sonavel/link/qt/tform3.h"
+#include "sonavel/model/tables.h"
+#include "tests/link/qt/link_fakes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace dq5::test {
+namespace {
+
+struct CtlResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Distinct values everywhere, so a value read from the wrong place shows.
+int StateValue(int m, int s) {
+    return (m * 131 + s * 7 + 3) % 4000;
+}
+std::string NameA(int i) {
+    return "Mode A" + std::to_string(i);
+}
+std::string NameB(int i) {
+    return "Eq B" + std::to_string(i);
+}
+
+QByteArray StateJson() {
+    QJsonArray modules;
+    for (int m = 0; m < ModuleCount; ++m) {
+        QJsonArray row;
+        for (int s = 0; s < SlotRoom; ++s) {
+            row.append(StateValue(m, s));
+        }
+        modules.append(row);
+    }
+    QJsonArray a, b;
+    for (int i = 0; i < 16; ++i) {
+        a.append(QString::fromStdString(NameA(i)));
+        b.append(QString::fromStdString(NameB(i)));
+    }
+    QJsonObject root{{"model", "QOR-DQ5"},
+                     {"device_number", "CAFE0042"},
+                     {"modules", modules},
+                     {"presets_a", a},
+                     {"presets_b", b}};
+    return QJsonDocument(root).toJson();
+}
+
+QJsonObject ReadJson(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+int At(const QJsonObject& o, int m, int s) {
+    return o["modules"].toArray()[m].toArray()[s].toInt(-1);
+}
+
+class E2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QFile state(Path("state.json"));
+        ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+        state.write(StateJson());
+    }
+
+    void TearDown() override { StopSim(); }
+
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // Starts dq5sim from the test state with every endpoint open and a log.
+    void StartSim(const QStringList& extra = {}) {
+        sim.setProgram(QStringLiteral(DQ5SIM_PATH));
+        sim.setArguments(QStringList{"--tcp-port", "0", "--pty", "--hid-socket", Path("hid.sock"),
+                                     "--state", Path("state.json"), "--state-out",
+                                     Path("final.json"), "--log", Path("sim.log")} +
+                         extra);
+        sim.setProcessChannelMode(QProcess::SeparateChannels);
+        sim.start();
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        while (!sim.canReadLine()) {
+            ASSERT_TRUE(sim.waitForReadyRead(10000)) << "dq5sim printed no endpoints";
+        }
+        simClock.start();
+        const QJsonObject ep = QJsonDocument::fromJson(sim.readLine()).object();
+        tcpPort = ep["tcp_port"].toInt();
+        pty = ep["pty"].toString();
+        ASSERT_GT(tcpPort, 0);
+        ASSERT_FALSE(pty.isEmpty());
+    }
+
+    // Ends the simulator; it writes its final state.
+    void StopSim() {
+        if (sim.state() != QProcess::NotRunning) {
+            sim.terminate();
+            sim.waitForFinished(5000);
+        }
+    }
+
+    QStringList Transport(CommType c) const {
+        switch (c) {
+        case CommType::Serial:
+            return {"--serial", pty};
+        case CommType::Tcp:
+            return {"--tcp", "127.0.0.1:" + QString::number(tcpPort)};
+        case CommType::Hid:
+            return {"--hid"};
+        }
+        return {};
+    }
+
+    CtlResult Ctl(CommType c, const QStringList& args, int timeoutMs = 60000) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c == CommType::Hid) {
+            env.insert("LD_PRELOAD", QStringLiteral(DQ5HIDSIM_PATH));
+            env.insert("DQ5_HIDSIM_SOCKET", Path("hid.sock"));
+        }
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(DQ5CTL_PATH), Transport(c) + args);
+        EXPECT_TRUE(p.waitForFinished(timeoutMs));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    struct LogUnit {
+        std::string text; // Describe() of the unit
+        double ms = 0;
+    };
+    // Units the simulator received, in order.
+    std::vector<LogUnit> Requests() {
+        std::vector<LogUnit> out;
+        QFile f(Path("sim.log"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        while (!f.atEnd()) {
+            const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+            if (o["dir"].toString() != "rx") {
+                continue;
+            }
+            const QByteArray bytes = QByteArray::fromHex(o["hex"].toString().toLatin1());
+            const std::vector<std::uint8_t> v(bytes.begin(), bytes.end());
+            out.push_back({Describe(v), o["elapsed_ms"].toDouble()});
+        }
+        return out;
+    }
+
+    // Requests after the last one starting with `after`, without polls and leaving notices.
+    std::vector<std::string> RequestsAfter(const std::string& after) {
+        const auto all = Requests();
+        std::vector<std::string> out;
+        for (const auto& u : all) {
+            if (u.text.rfind(after, 0) == 0) {
+                out.clear();
+                continue;
+            }
+            if (u.text != "S 176 7696 48" && u.text != "S 183 7728 170") {
+                out.push_back(u.text);
+            }
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QProcess sim;
+    QElapsedTimer simClock;
+    int tcpPort = 0;
+    QString pty;
+};
+
+constexpr const char* EchoRequest = "P 183 7703 81 79 82 45 68 81 53"; // the model echoed
+
+class FullReadTest : public E2eTest, public ::testing::WithParamInterface<CommType> {};
+
+TEST_P(FullReadTest, ReturnsTheSimulatorStateInRequestOrder) {
+    StartSim();
+    const CtlResult r = Ctl(GetParam(), {"read", "--json", Path("read.json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("QOR-DQ5 device CAFE0042")) << r.out.toStdString();
+
+    const QJsonObject got = ReadJson(Path("read.json"));
+    EXPECT_EQ(got["model"].toString(), "QOR-DQ5");
+    EXPECT_EQ(got["device_number"].toString(), "CAFE0042");
+    for (int m = 0; m <= 25; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            ASSERT_EQ(At(got, m, s), StateValue(m, s)) << m << "/" << s;
+        }
+    }
+    for (int s : {1, 2, 3, 4, 20, 21, 24, 33, 34}) {
+        EXPECT_EQ(At(got, 30, s), StateValue(30, s)) << "30/" << s;
+    }
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(got["presets_a"].toArray()[i].toString().toStdString(), NameA(i));
+        EXPECT_EQ(got["presets_b"].toArray()[i].toString().toStdString(), NameB(i));
+    }
+    EXPECT_FALSE(QFile(Path("read.json")).readAll().contains("1234")); // no password
+
+    std::vector<std::string> requests = RequestsAfter(EchoRequest);
+    EXPECT_EQ(requests, ExpectedFullRead(GetParam() == CommType::Hid));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, FullReadTest,
+                         ::testing::Values(CommType::Serial, CommType::Tcp, CommType::Hid),
+                         [](const auto& p) {
+                             return std::string(p.param == CommType::Serial ? "Serial"
+                                                : p.param == CommType::Tcp  ? "Tcp"
+                                                                            : "Hid");
+                         });
+
+TEST_F(E2eTest, LoadWritesTheFileAndGoesOnlineAgain) {
+    MirrorTable file{};
+    for (int m = 0; m < ModuleCount; ++m) {
+        for (int s = 0; s < SlotRoom; ++s) {
+            file[static_cast<std::size_t>(m)][static_cast<std::size_t>(s)] = (m * 17 + s) % 500;
+        }
+    }
+    LineBuffer lines;
+    const std::string bytes = EncodeParamFile(FileKind::Param, file, lines);
+    QFile out(Path("mode.Nddt"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    out.close();
+
+    StartSim();
+    const CtlResult r = Ctl(CommType::Serial, {"load", Path("mode.Nddt")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    StopSim();
+
+    const QJsonObject fin = ReadJson(Path("final.json"));
+    for (int m = 0; m <= 24; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            // The file sets modules 0..21; the rest is written back as it was read.
+            const int want = m <= 21 ? (m * 17 + s) % 500 : StateValue(m, s);
+            ASSERT_EQ(At(fin, m, s), want) << m << "/" << s;
+        }
+    }
+    const auto requests = RequestsAfter(ExpectedFullRead(false).back());
+    ASSERT_EQ(requests.size(), 30u);
+    for (int m = 0; m <= 28; ++m) {
+        EXPECT_EQ(requests[static_cast<std::size_t>(m)].substr(0, 11),
+                  m < 27 ? "P 183 7695 " : "S 183 7695 ");
+    }
+    EXPECT_EQ(requests.back(), "S 176 7696 25");
+}
+
+TEST_F(E2eTest, CorruptFileIsRefusedBeforeLinking) {
+    QFile out(Path("bad.Nddt"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("0123ABCD\r\nnonsense\r\n");
+    out.close();
+    const CtlResult r = Ctl(CommType::Serial, {"load", Path("bad.Nddt")});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_EQ(Ctl(CommType::Serial, {"load", Path("missing.Nddt")}).code, 3);
+}
+
+TEST_F(E2eTest, ListBRecallReReadsModules22To24Only) {
+    StartSim();
+    const CtlResult r = Ctl(CommType::Serial, {"recall", "b", "3"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(RequestsAfter("S 183 7714 3"),
+              (std::vector<std::string>{"S 176 7696 22", "S 176 7696 23", "S 176 7696 24"}));
+}
+
+TEST_F(E2eTest, CorruptedReplyIsRequestedAgain) {
+    StartSim({"--corrupt-every", "9"});
+    const CtlResult r = Ctl(CommType::Serial, {"read", "--json", Path("read.json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject got = ReadJson(Path("read.json"));
+    for (int m = 0; m <= 25; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            ASSERT_EQ(At(got, m, s), StateValue(m, s)) << m << "/" << s;
+        }
+    }
+    auto requests = RequestsAfter(EchoRequest);
+    const auto expected = ExpectedFullRead(false);
+    EXPECT_GT(requests.size(), expected.size());
+    // Each repeat follows its first request directly.
+    requests.erase(std::unique(requests.begin(), requests.end()), requests.end());
+    EXPECT_EQ(requests, expected);
+}
+
+TEST_F(E2eTest, SetSendsEachValueAndWaitsForTheAnswers) {
+    StartSim();
+    const CtlResult r = Ctl(CommType::Tcp, {"set", "4/5=77", "9/10=300", "23/3=12"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    StopSim();
+    const QJsonObject fin = ReadJson(Path("final.json"));
+    EXPECT_EQ(At(fin, 4, 5), 77);
+    EXPECT_EQ(At(fin, 9, 10), 300);
+    EXPECT_EQ(At(fin, 23, 3), 12);
+    const auto requests = Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().text, "S 183 7728 170"); // the leaving notice comes last
+}
+
+TEST_F(E2eTest, WrongModelEndsTheSearch) {
+    StartSim({"--model", "QOR-DQ4"});
+    const CtlResult r = Ctl(CommType::Serial, {"read"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("wrong model")) << r.err.toStdString();
+    for (const auto& u : Requests()) {
+        EXPECT_EQ(u.text.rfind("P 183 7703", 0), std::string::npos); // nothing echoed
+    }
+}
+
+TEST_F(E2eTest, NoProcessorExitsWithTwo) {
+    StartSim();
+    const int freePort = tcpPort;
+    StopSim();
+    tcpPort = freePort;
+    const CtlResult r = Ctl(CommType::Tcp, {"get", "0/0"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("no processor")) << r.err.toStdString();
+}
+
+TEST_F(E2eTest, FlashSendsTheImageOverHid) {
+    QByteArray image;
+    for (int i = 0; i < 3000; ++i) {
+        image.append(static_cast<char>((i * 7) & 0xFF));
+    }
+    QFile f(Path("fw.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(image);
+    f.close();
+    StartSim({"--image-out", Path("fw.out")});
+    const CtlResult r = Ctl(CommType::Hid, {"flash", Path("fw.bin"), "--jump"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    StopSim();
+    QFile got(Path("fw.out"));
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    const QByteArray bytes = got.readAll();
+    ASSERT_EQ(bytes.size(), 3072);
+    EXPECT_EQ(bytes.left(3000), image);
+}
+
+// The link in this process, so the moment it is declared lost can be timed.
+TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll) {
+    static int argc = 1;
+    static char name[] = "e2e";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                                : new QCoreApplication(argc, argv);
+    (void)app;
+
+    constexpr double SilentAfterMs = 8000;
+    StartSim({"--silent-after", "8"});
+    ParameterStore store;
+    FakeWindow window;
+    FakeStatus status;
+    TForm3 form(store, window, status);
+    LinkLifecycle& link = form.Link();
+    std::vector<int> checks;
+    qint64 lostAt = -1;
+    link.OnCheck = [&](int m) {
+        checks.push_back(m);
+        if (m == check::LinkLost) {
+            lostAt = simClock.elapsed();
+        }
+    };
+    link.ComPorts = {pty.toStdString()};
+    link.ComIndex = 0;
+    link.SearchOnly = CommType::Serial;
+    link.LinkBtnClick(true);
+
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (lostAt >= 0 || simClock.elapsed() > 25000) {
+            loop.quit();
+        }
+    });
+    tick.start(10);
+    loop.exec();
+
+    ASSERT_EQ(checks, (std::vector<int>{check::Answered, check::Online, check::LinkLost}));
+    double firstUnanswered = -1;
+    for (const auto& u : Requests()) {
+        if (u.text == "S 176 7696 48" && u.ms >= SilentAfterMs) {
+            firstUnanswered = u.ms;
+            break;
+        }
+    }
+    ASSERT_GT(firstUnanswered, 0);
+    EXPECT_NEAR(static_cast<double>(lostAt) - firstUnanswered, 5000.0, 300.0);
+    EXPECT_EQ(window.labels.back(), "设备未连接|Off Line");
+}
+
+} // namespace
+} // namespace dq5::test
