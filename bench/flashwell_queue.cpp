@@ -7,6 +7,8 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -116,6 +118,64 @@ void BM_TickRateAgainstFakeDevice(benchmark::State& state) {
 BENCHMARK(BM_TickRateAgainstFakeDevice)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
+    ->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// Against dq5sim through the simulated HID device: start
+//   dq5sim --no-tcp --hid-socket PATH
+// and run this benchmark with LD_PRELOAD=libdq5hidsim.so DQ5_HIDSIM_SOCKET=PATH.
+void BM_TransferRateAgainstSimulator(benchmark::State& state) {
+    if (std::getenv("DQ5_HIDSIM_SOCKET") == nullptr) {
+        state.SkipWithError("needs dq5sim, DQ5_HIDSIM_SOCKET and LD_PRELOAD of libdq5hidsim");
+        return;
+    }
+    auto backend = MakeHidapiBackend();
+    CCommand command;
+    CUSBHid hid(*backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
+    command.SetDevice(&hid);
+    if (!hid.OpenHid(kVendorId, kProductId)) {
+        state.SkipWithError("the simulated device does not open");
+        return;
+    }
+    hid.StartReadThread();
+    command.QueueCommand(kCmdReadCoreVersions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!g_bConnected && std::chrono::steady_clock::now() < deadline) {
+        command.SendTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!g_bConnected) {
+        state.SkipWithError("no answer to the version request");
+        return;
+    }
+    command.SetImage(MakeImage(100 * 1024));
+    g_nImageSize = 100 * 1024;
+    std::size_t reports = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        command.QueueImage(0);
+        const std::size_t queued = command.Queue().GetCount();
+        const auto start = std::chrono::steady_clock::now();
+        auto next = start;
+        while (command.Queue().GetCount() > 0) {
+            next += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(next);
+            command.SendTick();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        reports += queued;
+    }
+    state.counters["reports_per_s"] = static_cast<double>(reports) / seconds;
+    state.counters["tick_limit"] = 1000;
+    hid.Shutdown();
+    ResetLinkState();
+}
+BENCHMARK(BM_TransferRateAgainstSimulator)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 } // namespace

@@ -292,6 +292,7 @@ void CFlashwellDlg::SendHidMessage(unsigned message) {
 
 void CFlashwellDlg::SetStatus(bool connected) {
     m_status->SetText(Tr(connected ? 5 : 4));
+    Trace("status: %s\n", m_status->Text().toUtf8().constData());
     m_status->SetTextColor(connected ? kGreen : kWhite);
 }
 
@@ -302,6 +303,7 @@ void CFlashwellDlg::OnHidMessage(unsigned message) {
         const std::string reply = ReplyText();
         if (!reply.empty()) {
             m_version->SetText(Tr(11) + QString::fromLatin1(KernelVersionText(reply)));
+            Trace("version: %s\n", m_version->Text().toUtf8().constData());
             m_version->SetTextColor(kWhite);
         }
         break;

@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -28,6 +30,24 @@ QApplication& App() {
     // Never destroyed: tearing Qt down among the static destructors crashes.
     static auto* app = new QApplication(argc, argv);
     return *app;
+}
+
+// Runs the event loop until pred holds. QTest::qWaitFor sleeps between rounds,
+// which would starve the 1 ms send timer.
+template <typename Pred> bool WaitUntil(Pred pred, int timeoutMs) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(5);
+    if (!pred()) {
+        loop.exec();
+    }
+    return pred();
 }
 
 class TestDlg : public CFlashwellDlg {
@@ -243,12 +263,12 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
     auto& dlg = Make();
     const QString path = WriteImage("fw.bin", 2500);
     dlg.LoadImageFromPath(path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g_bConnected.load(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
     EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
 
     dlg.OnStart();
     EXPECT_EQ(dlg.Progress()->Upper(), 2);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             std::lock_guard lock(device->mutex);
             return !device->writes.empty() &&

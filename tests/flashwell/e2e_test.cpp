@@ -1,0 +1,208 @@
+// Flashwell against the simulated processor, through the simulated HID device
+// (this test runs with libdq5hidsim preloaded in front of hidapi).
+#include "flashwell/customerdrawstatic.h"
+#include "flashwell/flashwelldlg.h"
+#include "flashwell/gradientprogressctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace flashwell {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "e2e_test";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Runs the event loop until pred holds. QTest::qWaitFor sleeps between rounds,
+// which would starve the 1 ms send timer.
+template <typename Pred> bool WaitUntil(Pred pred, int timeoutMs) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(5);
+    if (!pred()) {
+        loop.exec();
+    }
+    return pred();
+}
+
+class QuietDlg : public CFlashwellDlg {
+public:
+    using CFlashwellDlg::CFlashwellDlg;
+    QStringList messages;
+
+protected:
+    void ShowMessage(const QString& text) override { messages << text; }
+};
+
+// dq5sim on a HID socket in a temporary folder.
+class Simulator {
+public:
+    bool Start(const QString& folder, const QStringList& extra = {}) {
+        socket = folder + "/hid.sock";
+        imageOut = folder + "/received.bin";
+        process.setProgram(QStringLiteral(DQ5SIM_PATH));
+        process.setArguments(
+            QStringList{"--no-tcp", "--hid-socket", socket, "--image-out", imageOut} + extra);
+        process.start();
+        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000)) {
+            return false;
+        }
+        const auto line = QJsonDocument::fromJson(process.readLine()).object();
+        return line.value("hid_socket").toString() == socket;
+    }
+    void Stop() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+    }
+    ~Simulator() { Stop(); }
+    QProcess process;
+    QString socket;
+    QString imageOut;
+};
+
+class FlashwellE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_NE(qgetenv("LD_PRELOAD").indexOf("dq5hidsim"), -1) << "runs under LD_PRELOAD";
+        ASSERT_TRUE(sim.Start(dir.path()));
+        qputenv("DQ5_HIDSIM_SOCKET", sim.socket.toUtf8());
+        ResetLinkState();
+    }
+    void TearDown() override { ResetLinkState(); }
+
+    QTemporaryDir dir;
+    Simulator sim;
+};
+
+TEST_F(FlashwellE2E, BothProgramsReachDeviceConnectedWithTheKernelVersion) {
+    struct Case {
+        const char* program;
+        QString connected;
+    };
+    const Case cases[] = {
+        {FLASHWELL_EN_PATH, QStringLiteral("status: device connected")},
+        {FLASHWELL_CN_PATH, QStringLiteral("status: 设备已连接")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        QProcess program;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DQ5_FLASHWELL_TRACE", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QString::fromUtf8(c.program), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        QString output;
+        const bool reached = WaitUntil(
+            [&] {
+                program.waitForReadyRead(50);
+                output += QString::fromUtf8(program.readAll());
+                return output.contains(c.connected) && output.contains("V1.2.0");
+            },
+            15000);
+        program.terminate();
+        program.waitForFinished(5000);
+        EXPECT_TRUE(reached) << output.toStdString();
+    }
+}
+
+TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
+    sim.Stop();
+    ASSERT_TRUE(sim.Start(dir.path(), {"--repeat-at", "57"}));
+
+    auto backend = MakeHidapiBackend();
+    CCommand command;
+    CUSBHid hid(*backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
+    command.SetDevice(&hid);
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        QuietDlg dialog(command, hid, *backend, Language::English);
+        dialog.OnInitDialog(true);
+        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
+        EXPECT_EQ(dialog.Static(IDC_STATUS)->Text(), "device connected");
+        EXPECT_EQ(dialog.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
+
+        // A 200 KiB image whose last packet is partly padding.
+        QByteArray image(200 * 1024 - 300, '\0');
+        for (qsizetype i = 0; i < image.size(); ++i) {
+            image[i] = static_cast<char>((i * 13 + i / 977) & 0xFF);
+        }
+        const QString path = dir.filePath("fw.bin");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image);
+        file.close();
+        dialog.LoadImageFromPath(path);
+        ASSERT_EQ(g_nImageSize, static_cast<std::uint32_t>(image.size()));
+
+        QElapsedTimer clock;
+        clock.start();
+        dialog.OnStart();
+        const bool done = WaitUntil(
+            [&] {
+                return command.Queue().GetCount() == 0 && g_nCurrentPos == 199 &&
+                       QFile::exists(sim.imageOut);
+            },
+            60000);
+        ASSERT_TRUE(done) << "queue " << command.Queue().GetCount() << " at " << g_nCurrentPos;
+        // Packets 0 to 57 up to the refused check, then 57 to 199 again and the end.
+        const double reports = (58 + 143) * 18 + 1;
+        const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        RecordProperty("reports_per_s", static_cast<int>(reports / seconds));
+        std::printf("transfer: %.0f reports in %.2f s, %.0f reports/s\n", reports, seconds,
+                    reports / seconds);
+        EXPECT_TRUE(dialog.Static(IDC_TITLE)->Text().startsWith(
+            QStringLiteral("数据重发--数据包总数量:200 当前数据包位置:57")))
+            << dialog.Static(IDC_TITLE)->Text().toStdString();
+        EXPECT_EQ(dialog.Progress()->GetPos(), 199);
+
+        QFile received(sim.imageOut);
+        ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+        QByteArray padded = image;
+        padded.resize(200 * 1024, '\0');
+        EXPECT_TRUE(received.readAll() == padded);
+
+        // Unplugging: the processor goes away and the dialog resets.
+        sim.Stop();
+        EXPECT_TRUE(WaitUntil([&] { return !g_bConnected.load(); }, 5000));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return dialog.Static(IDC_STATUS)->Text() == "device not connected"; }, 5000));
+        EXPECT_FALSE(hid.IsOpen());
+        dialog.OnCloseButton();
+    }
+    QDir::setCurrent(oldDir);
+}
+
+} // namespace
+} // namespace flashwell
