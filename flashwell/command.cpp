@@ -53,7 +53,12 @@ std::optional<CSendData> CCommand::BuildDataReport(std::size_t index, std::size_
         return std::nullopt;
     }
     const std::size_t size = std::min<std::size_t>(g_nImageSize, image->size());
-    const auto bytes = DataReportBytes({image->data(), size}, index, part);
+    return BuildDataReport({image->data(), size}, index, part);
+}
+
+std::optional<CSendData> CCommand::BuildDataReport(std::span<const std::uint8_t> image,
+                                                   std::size_t index, std::size_t part) {
+    const auto bytes = DataReportBytes(image, index, part);
     auto data = CSendData::FromPayload(bytes);
     if (data) {
         data->m_nCommand = kCmdData;
@@ -72,14 +77,28 @@ bool CCommand::QueueCommand(int code) {
     return true;
 }
 
-bool CCommand::QueueImage(std::size_t first) {
+void CCommand::EndTransfer() {
+    std::lock_guard lock(m_imageLock);
+    m_transferImage.reset();
+    m_transferSize = 0;
+}
+
+bool CCommand::QueueImage(std::size_t first, bool newTransfer) {
     if (!g_bConnected) {
         return false;
     }
     const std::uint64_t epoch = m_queue.Epoch();
-    const auto image = Image();
-    const std::size_t size =
-        image ? std::min<std::size_t>(g_nImageSize, image->size()) : std::size_t{0};
+    std::shared_ptr<const ImageBytes> image;
+    std::size_t size = 0;
+    {
+        std::lock_guard lock(m_imageLock);
+        if (newTransfer || !m_transferImage) {
+            m_transferImage = m_image;
+            m_transferSize = m_image ? std::min<std::size_t>(g_nImageSize, m_image->size()) : 0;
+        }
+        image = m_transferImage;
+        size = m_transferSize;
+    }
     const std::span<const std::uint8_t> bytes =
         image ? std::span<const std::uint8_t>(image->data(), size)
               : std::span<const std::uint8_t>();
@@ -106,7 +125,7 @@ bool CCommand::QueueImage(std::size_t first) {
             return false;
         }
         for (std::size_t part = 0; part < kPartsPerPacket; ++part) {
-            if (!add(BuildDataReport(i, part), i)) {
+            if (!add(image ? BuildDataReport(bytes, i, part) : std::nullopt, i)) {
                 return false;
             }
         }

@@ -56,13 +56,19 @@ public:
     std::optional<CSendData> BuildCommand(int code) const;
     std::optional<CSendData> BuildPacketCommand(int code, const PacketParams& params) const;
     std::optional<CSendData> BuildDataReport(std::size_t index, std::size_t part) const;
+    static std::optional<CSendData> BuildDataReport(std::span<const std::uint8_t> image,
+                                                    std::size_t index, std::size_t part);
 
     // A name-only report (version request or a single command) at the end.
     bool QueueCommand(int code);
 
     // Appends the image sequence from packet `first`; nothing unless connected.
+    // A new transfer takes the loaded image; a repetition sends the same image
+    // as the transfer it repeats, even if another file was opened meanwhile.
     // Returns false when nothing was queued or the queue was emptied meanwhile.
-    bool QueueImage(std::size_t first);
+    bool QueueImage(std::size_t first, bool newTransfer = true);
+    // Forgets the image of the last transfer (full reset).
+    void EndTransfer();
 
     // On the reader thread: applies one input report. Returns 0.
     int OnReceive(const std::uint8_t* report, std::size_t length);
@@ -79,6 +85,8 @@ private:
     IDialogMessages* m_dialog = nullptr;
     mutable std::mutex m_imageLock;
     std::shared_ptr<const ImageBytes> m_image;
+    std::shared_ptr<const ImageBytes> m_transferImage;
+    std::size_t m_transferSize = 0;
 };
 
 } // namespace flashwell

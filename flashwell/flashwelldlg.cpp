@@ -72,7 +72,9 @@ CFlashwellDlg::CFlashwellDlg(CCommand& command, CUSBHid& usbHid, IHidBackend& ba
 }
 
 CFlashwellDlg::~CFlashwellDlg() {
-    StopReader();
+    // Closing normally has stopped the reader already. Here the dialog is
+    // going away: a message the reader is waiting on is dropped, not handled.
+    m_usbHid.Shutdown([this] { QCoreApplication::removePostedEvents(this, QEvent::MetaCall); });
     m_command.SetDialog(nullptr);
 }
 
@@ -347,6 +349,7 @@ void CFlashwellDlg::FullReset() {
     ResetLinkState();
     m_command.Queue().RemoveAll();
     m_workers.Reset();
+    m_command.EndTransfer();
     m_startupTimer.stop();
     m_sendTimer.stop();
     m_usbHid.StopHid();

@@ -39,7 +39,7 @@ void CQueueWorkers::ThreadProcAddSendQueue() {
     Trace("ThreadProcAddSendQueue\n");
     while (m_bAddSendQueueIsRun) {
         Trace("pThatDlg->m_bAddSendQueueIsRun:%d\n", static_cast<int>(m_bAddSendQueueIsRun));
-        m_command.QueueImage(0);
+        m_command.QueueImage(0, true);
         m_bAddSendQueueIsRun = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -71,7 +71,7 @@ void CQueueWorkers::ThreadProcDataRepeatSendQueue() {
             lock.unlock();
             Trace("pThatDlg->m_bDataRepeatSendQueueIsRun:%d\n",
                   static_cast<int>(m_bDataRepeatSendQueueIsRun));
-            m_command.QueueImage(g_nCurrentPos);
+            m_command.QueueImage(g_nCurrentPos, false);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             lock.lock();
             // A request that came in while queueing is served on the next round.

@@ -110,6 +110,31 @@ TEST_F(QueueTest, RepetitionRestartsFromTheCurrentPacket) {
     EXPECT_EQ(command.Queue().GetCount(), 2u * 18 + 1);
 }
 
+TEST_F(QueueTest, RepetitionSendsTheImageOfItsTransfer) {
+    Connect();
+    LoadPackets(3);
+    CQueueWorkers workers(command);
+    dialog.onMessage = [&](unsigned message) {
+        if (message == WM_HID_RESEND) {
+            workers.StartOrResumeRepeat();
+        }
+    };
+    ASSERT_TRUE(workers.StartAddSendQueue());
+    workers.WaitIdle();
+    // The operator opens another file while the transfer runs.
+    command.SetImage(std::make_shared<const ImageBytes>(3 * 1024, std::uint8_t{0x77}));
+    command.SendTick();
+    Receive(test::Resend());
+    workers.WaitIdle();
+    ASSERT_EQ(command.Queue().GetCount(), 3u * 18 + 1);
+    while (auto head = command.Queue().GetFirst()) {
+        if (head->m_nCommand == kCmdData) {
+            ASSERT_EQ(head->m_pData[0], head->m_nPacket + 1);
+        }
+        command.Queue().RemoveFirst();
+    }
+}
+
 TEST_F(QueueTest, AcknowledgementBeforeConnectionIsIgnored) {
     ASSERT_TRUE(command.QueueCommand(kCmdReadCoreVersions));
     command.SendTick();
