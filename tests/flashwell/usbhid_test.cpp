@@ -64,19 +64,19 @@ TEST_F(UsbHidTest, ReaderHandsOnEachReportWithReportIdZero) {
 }
 
 TEST_F(UsbHidTest, StopHidSuspendsTheReaderUntilRestart) {
-    auto* device = backend.Plug();
+    backend.Plug();
     ASSERT_TRUE(hid.OpenHid(0x1984, 0x0419));
     hid.StartReadThread();
     hid.StopHid();
     EXPECT_FALSE(hid.IsOpen());
     EXPECT_TRUE(hid.HasReadThread());
 
-    // Re-insertion opens the device again, but reading waits for a restart.
+    // Re-insertion opens the device again (the old handle is closed), but
+    // reading waits for a restart.
     auto* again = backend.Plug();
     ASSERT_TRUE(hid.OpenHid(0x1984, 0x0419));
     hid.EnableRead();
     again->Push(test::Ack());
-    device->Push(test::Ack());
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(ReceivedCount(), 0u);
     EXPECT_FALSE(hid.IsReading());
