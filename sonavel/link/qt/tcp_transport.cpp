@@ -24,8 +24,12 @@ void TcpTransport::Close() {
     socket_.abort();
 }
 
+// Frames written while the connection is being made wait in the socket's buffer
+// and leave once it is up: the search's first identity request is not lost.
 bool TcpTransport::IsOpen() const {
-    return socket_.state() == QAbstractSocket::ConnectedState;
+    const auto s = socket_.state();
+    return s == QAbstractSocket::HostLookupState || s == QAbstractSocket::ConnectingState ||
+           s == QAbstractSocket::ConnectedState;
 }
 
 WriteStatus TcpTransport::WriteBytes(std::span<const std::uint8_t> bytes) {

@@ -23,6 +23,7 @@ TForm3::TForm3(ParameterStore& store, LinkWindow& window, LinkStatus& status, QO
     timer2_.setInterval(Timer2DesignInterval);
     holdTimer_.setInterval(HoldTimerInterval);
     // The transfer and hold ticks pace the link; keep them on time.
+    timer1_.setTimerType(Qt::PreciseTimer);
     timer2_.setTimerType(Qt::PreciseTimer);
     holdTimer_.setTimerType(Qt::PreciseTimer);
     connect(&timer1_, &QTimer::timeout, this, [this] { link_.Timer1Timer(); });

@@ -1,0 +1,201 @@
+// Time from link start to online over HID, serial (pseudo-terminal) and TCP
+// against dq5sim, with the timer-paced minimum beside it: two search ticks of
+// 1000 ms, then one transfer tick per request (50 ms, 160 ms over TCP).
+// The program runs itself again with the simulated HID library preloaded.
+
+#include "sonavel/link/qt/tform3.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace dq5;
+
+class NullWindow : public LinkWindow {
+public:
+    void LinkLabelWindow(std::string_view, std::string_view) override {}
+    void SetLinkLabelColour(std::uint32_t) override {}
+    void LinkButtonLinked(bool) override {}
+    void ShowPcLink(bool) override {}
+    void HideSysLogo() override {}
+    void ClearUnlockStage() override {}
+    void MarkFirstReadDone() override {}
+    void RefreshPage(int) override {}
+    int SelectPage() override { return 0; }
+    void RebuildDeviceModeBox(const std::array<std::string, 16>&) override {}
+    void RebuildHintBoxes(const std::array<std::string, 16>&) override {}
+    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view, std::string_view,
+                 int) override {}
+    void ShowMainWindow() override {}
+    void ShowMessage(std::string_view) override {}
+    void ApplyPitchValue(int) override {}
+    void ShowNewVersionNotice() override {}
+    void DeviceIDLabel(std::string_view) override {}
+};
+
+class NullStatus : public LinkStatus {
+public:
+    void Update(std::string_view, std::string_view, std::string_view, int) override {}
+    void ShowStatus() override {}
+    void HideStatus() override {}
+};
+
+struct Sim {
+    QTemporaryDir dir;
+    QProcess proc;
+    int tcpPort = 0;
+    QString pty;
+    bool ok = false;
+};
+
+Sim& TheSim() {
+    static Sim* sim = [] {
+        auto* s = new Sim;
+        s->proc.start(QStringLiteral(DQ5SIM_PATH),
+                      {"--tcp-port", "0", "--pty", "--hid-socket",
+                       QString::fromLocal8Bit(std::getenv("DQ5_HIDSIM_SOCKET"))});
+        if (!s->proc.waitForStarted(5000)) {
+            return s;
+        }
+        while (!s->proc.canReadLine() && s->proc.waitForReadyRead(10000)) {
+        }
+        const QJsonObject ep = QJsonDocument::fromJson(s->proc.readLine()).object();
+        s->tcpPort = ep["tcp_port"].toInt();
+        s->pty = ep["pty"].toString();
+        s->ok = s->tcpPort > 0 && !s->pty.isEmpty();
+        return s;
+    }();
+    return *sim;
+}
+
+int FullReadRequests(CommType c) {
+    int n = 0;
+    for (int m = 0; m <= 25; ++m) {
+        n += c == CommType::Hid ? HidBlockCount(m) : 1;
+    }
+    return n + 16 + 6 + 16 + 4;
+}
+
+void BM_LinkToOnline(benchmark::State& state) {
+    const auto comm = static_cast<CommType>(state.range(0));
+    Sim& sim = TheSim();
+    if (!sim.ok) {
+        state.SkipWithError("dq5sim did not start");
+        return;
+    }
+    const int interval = comm == CommType::Tcp ? Timer2TcpInterval : Timer2Interval;
+    const double pacedTransfer = FullReadRequests(comm) * interval;
+    const double pacedOnline = 2 * Timer1Interval + pacedTransfer;
+    double online = 0;
+    double transfer = 0;
+    for (auto _ : state) {
+        ParameterStore store;
+        NullWindow window;
+        NullStatus status;
+        auto form = std::make_unique<TForm3>(store, window, status);
+        LinkLifecycle& link = form->Link();
+        QElapsedTimer clock;
+        qint64 answered = -1;
+        qint64 up = -1;
+        bool failed = false;
+        link.OnCheck = [&](int m) {
+            if (m == check::Answered) {
+                answered = clock.nsecsElapsed();
+            } else if (m == check::Online) {
+                up = clock.nsecsElapsed();
+            } else if (m == check::GiveUp || m == check::LinkLost) {
+                failed = true;
+            }
+        };
+        link.SearchOnly = comm;
+        clock.start();
+        if (comm == CommType::Hid) {
+            form->StartHidWatch(0);
+        } else {
+            if (comm == CommType::Serial) {
+                link.ComPorts = {sim.pty.toStdString()};
+                link.ComIndex = 0;
+            } else {
+                link.TcpHost = "127.0.0.1";
+                link.TcpPort = std::to_string(sim.tcpPort);
+            }
+            link.LinkBtnClick(true);
+        }
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (up >= 0 || failed || clock.elapsed() > 60000) {
+                loop.quit();
+            }
+        });
+        check.start(1);
+        loop.exec();
+        if (up < 0) {
+            state.SkipWithError("the link did not go online");
+            break;
+        }
+        online = static_cast<double>(up) / 1e6;
+        transfer = static_cast<double>(up - answered) / 1e6;
+        state.SetIterationTime(online / 1e3);
+        link.LinkBtnClick(false);
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    state.counters["online_ms"] = online;
+    state.counters["paced_online_ms"] = pacedOnline;
+    state.counters["online_ratio"] = online / pacedOnline;
+    state.counters["transfer_ms"] = transfer;
+    state.counters["paced_transfer_ms"] = pacedTransfer;
+    state.counters["transfer_ratio"] = transfer / pacedTransfer;
+    state.counters["requests"] = FullReadRequests(comm);
+}
+
+BENCHMARK(BM_LinkToOnline)
+    ->ArgName("transport")
+    ->Arg(static_cast<int>(CommType::Hid))
+    ->Arg(static_cast<int>(CommType::Serial))
+    ->Arg(static_cast<int>(CommType::Tcp))
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // HID goes to the simulator through the preloaded hidapi stand-in.
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload == nullptr || std::strstr(preload, "dq5hidsim") == nullptr) {
+        static char dirTemplate[] = "/tmp/dq5bench-XXXXXX";
+        const char* dir = ::mkdtemp(dirTemplate);
+        if (dir != nullptr) {
+            ::setenv("DQ5_HIDSIM_SOCKET", (std::string(dir) + "/hid.sock").c_str(), 1);
+            ::setenv("LD_PRELOAD", DQ5HIDSIM_PATH, 1);
+            ::execv("/proc/self/exe", argv);
+        }
+        std::fprintf(stderr, "bench_link_online: cannot preload the HID stand-in\n");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (TheSim().proc.state() != QProcess::NotRunning) {
+        TheSim().proc.terminate();
+        TheSim().proc.waitForFinished(3000);
+    }
+    return 0;
+}
