@@ -272,6 +272,13 @@ TEST_F(WriteTest, ListBHoldsOnlyModules22To24) {
     EXPECT_EQ(p.State().Value(30, 34), 2);
 }
 
+TEST_F(WriteTest, StoreWithoutNameKeepsTheName) {
+    p.State().SetValue(23, 2, 42);
+    EXPECT_EQ(Send(Short(WriteMode, 30, 33, 6)), Ack(0xBB));
+    EXPECT_EQ(p.State().PresetNamesB[6], "EQ 07");
+    EXPECT_EQ(p.State().PresetSetsB[6][1][2], 42);
+}
+
 TEST_F(WriteTest, PresetIndexOutOfRangeIsRefused) {
     EXPECT_EQ(Send(Short(WriteMode, 30, 2, 16)), Ack(0xCC));
     EXPECT_EQ(Send(Packet(WriteMode, 30, 1, {16, 0, 'x'})), Ack(0xCC));

@@ -354,11 +354,17 @@ void Processor::HandleWrite(int module, int slot, std::span<const std::uint8_t> 
             name.pop_back();
         }
         const auto i = static_cast<std::size_t>(index);
+        // A store without name bytes keeps the preset's name.
+        const bool named = data.size() > 2;
         if (slot == 1) {
-            state_.PresetNamesA[i] = name;
+            if (named) {
+                state_.PresetNamesA[i] = name;
+            }
             state_.PresetSetsA[i] = state_.Modules;
         } else {
-            state_.PresetNamesB[i] = name;
+            if (named) {
+                state_.PresetNamesB[i] = name;
+            }
             for (int k = 0; k < ListBModules; ++k) {
                 state_.PresetSetsB[i][static_cast<std::size_t>(k)] =
                     state_.Modules[static_cast<std::size_t>(ListBFirstModule + k)];
