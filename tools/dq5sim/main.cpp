@@ -68,6 +68,23 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("dq5sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
 
+    // Signals end the event loop, so the state is written however the program is stopped.
+    if (::pipe2(signalPipe, O_CLOEXEC) != 0) {
+        Fail(QStringLiteral("cannot create a pipe"), 2);
+    }
+    QSocketNotifier sigNotifier(static_cast<qintptr>(signalPipe[0]), QSocketNotifier::Read);
+    QObject::connect(&sigNotifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    ::sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Simulated DQ5 processor. Answers the editor's command frames over TCP, a serial\n"
@@ -188,22 +205,6 @@ int main(int argc, char** argv) {
     if (!so.Tcp && !so.Pty && so.HidSocket.isEmpty()) {
         Fail(QStringLiteral("no endpoint: give --pty or --hid-socket with --no-tcp"), 1);
     }
-
-    if (::pipe2(signalPipe, O_CLOEXEC) != 0) {
-        Fail(QStringLiteral("cannot create a pipe"), 2);
-    }
-    QSocketNotifier sigNotifier(static_cast<qintptr>(signalPipe[0]), QSocketNotifier::Read);
-    QObject::connect(&sigNotifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    ::sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
 
     dq5::sim::Processor processor(std::move(state), faults);
     int rc = 0;
