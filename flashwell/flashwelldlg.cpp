@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -191,6 +192,7 @@ CCustomerDrawStatic* CFlashwellDlg::Static(int id) const {
 
 void CFlashwellDlg::OnInitDialog(bool watchDevices) {
     setWindowTitle(Tr(1));
+    setWindowIcon(QIcon(Picture(kPicLogo)));
     m_command.SetDialog(this);
 
     // Progress bar as the dialog uses it.

@@ -4,8 +4,7 @@
 
 #include <libudev.h>
 
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 
 namespace flashwell {
 
@@ -59,11 +58,6 @@ std::optional<HotplugEvent> CPresenceTracker::Poll() {
     }
     m_present = present;
     return present ? HotplugEvent::Arrival : HotplugEvent::Removal;
-}
-
-bool UdevDaemonRunning() {
-    std::error_code ec;
-    return std::filesystem::exists("/run/udev/control", ec);
 }
 
 } // namespace flashwell

@@ -47,7 +47,4 @@ private:
     bool m_present;
 };
 
-// True when a udev daemon runs, so monitor events can be expected.
-bool UdevDaemonRunning();
-
 } // namespace flashwell

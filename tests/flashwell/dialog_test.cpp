@@ -24,12 +24,7 @@ namespace flashwell {
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "dialog_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down among the static destructors crashes.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
 // Runs the event loop until pred holds. QTest::qWaitFor sleeps between rounds,
@@ -304,6 +299,25 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(received.data()),
                          static_cast<qsizetype>(received.size())),
               expected);
+}
+
+TEST_F(DialogTest, TopBandMovesTheWindow) {
+    auto& dlg = Make();
+    dlg.move(100, 100);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QPoint start = dlg.pos();
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(300, 20));
+    QTest::mouseMove(&dlg, QPoint(340, 30));
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(340, 30));
+    EXPECT_EQ(dlg.pos(), start + QPoint(40, 10));
+
+    // Below the band the window stays where it is.
+    const QPoint moved = dlg.pos();
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(&dlg, QPoint(340, 330));
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(340, 330));
+    EXPECT_EQ(dlg.pos(), moved);
 }
 
 TEST(DrawnControls, TextButtonCaptionArea) {

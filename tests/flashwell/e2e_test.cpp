@@ -24,11 +24,7 @@ namespace flashwell {
 namespace {
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "e2e_test";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
 // Runs the event loop until pred holds. QTest::qWaitFor sleeps between rounds,
