@@ -205,7 +205,7 @@ void CFlashwellDlg::OnInitDialog(bool watchDevices) {
 
     // Device notifications, then the processor itself.
     if (watchDevices) {
-        if (!m_monitor.Register()) {
+        if (!RegisterDeviceNotifications()) {
             ShowMessage(QStringLiteral("RegisterDeviceNotification failed"));
         } else {
             m_notifier = new QSocketNotifier(m_monitor.Fd(), QSocketNotifier::Read, this);
@@ -440,6 +440,10 @@ void CFlashwellDlg::OnStart() {
     m_progress->SetRange(0, std::max(total - 1, 0));
     m_progress->SetPos(0);
     m_workers.StartAddSendQueue();
+}
+
+bool CFlashwellDlg::RegisterDeviceNotifications() {
+    return m_monitor.Register();
 }
 
 QString CFlashwellDlg::ChooseImageFile() {

@@ -98,6 +98,8 @@ public:
 protected:
     virtual void ShowMessage(const QString& text);
     virtual QString ChooseImageFile();
+    // Registers for arrival and removal notices; false when that fails.
+    virtual bool RegisterDeviceNotifications();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -50,10 +50,14 @@ public:
     using CFlashwellDlg::CFlashwellDlg;
     QStringList messages;
     QString chosen;
+    bool registrationFails = false;
 
 protected:
     void ShowMessage(const QString& text) override { messages << text; }
     QString ChooseImageFile() override { return chosen; }
+    bool RegisterDeviceNotifications() override {
+        return !registrationFails && CFlashwellDlg::RegisterDeviceNotifications();
+    }
 };
 
 // A processor that answers like the real one: a version text, acknowledgements,
@@ -299,6 +303,15 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(received.data()),
                          static_cast<qsizetype>(received.size())),
               expected);
+}
+
+TEST_F(DialogTest, FailedRegistrationIsShownAndThePollStillFindsTheDevice) {
+    dialog = std::make_unique<TestDlg>(command, hid, backend, Language::English);
+    dialog->registrationFails = true;
+    dialog->OnInitDialog(true);
+    EXPECT_EQ(dialog->messages, QStringList{"RegisterDeviceNotification failed"});
+    backend.Plug();
+    EXPECT_TRUE(WaitUntil([&] { return hid.IsReading(); }, 3000));
 }
 
 TEST_F(DialogTest, TopBandMovesTheWindow) {
