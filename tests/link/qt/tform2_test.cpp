@@ -1,0 +1,40 @@
+#include "sonavel/link/qt/tform2.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+namespace dq5 {
+namespace {
+
+TEST(TForm2Test, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
+    static int argc = 1;
+    static char name[] = "tform2_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+
+    TForm2 form;
+    EXPECT_EQ(form.windowTitle(), "设备状态");
+    EXPECT_EQ(form.WarnLabel->text(), "请稍等,可能需要几秒钟才能完成操作！");
+    EXPECT_EQ(form.ComLabel->text(), "COM1");
+
+    form.Update("连接中...", "Linking...", "Network", 37);
+    EXPECT_EQ(form.LinkLabel->text(), "连接中...");
+    EXPECT_EQ(form.ComLabel->text(), "Network");
+    EXPECT_EQ(form.RzProgressStatus1->value(), 37);
+
+    form.SetLanguage(0);
+    EXPECT_EQ(form.windowTitle(), "Device Status");
+    EXPECT_EQ(form.LinkLabel->text(), "Linking...");
+    EXPECT_EQ(form.WarnLabel->text(), "Please Wait for a moment!");
+
+    form.ShowStatus();
+    EXPECT_TRUE(form.isVisible());
+    form.HideStatus();
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
+} // namespace dq5
