@@ -251,7 +251,7 @@ int CmdRead(const TransportChoice& t, const QStringList& args) {
     const ReceiveParser& p = s.link.Parser();
     const std::string summary = std::string(ModelString) + " device " +
                                 (s.link.DeviceNumber().empty() ? "?" : s.link.DeviceNumber()) +
-                                ": 31 modules read, " + Names(p.PresetNamesA) +
+                                ": modules 0-25 and system values read, " + Names(p.PresetNamesA) +
                                 " names in list A, " + Names(p.PresetNamesB) + " in list B\n";
     std::fputs(summary.c_str(), json == "-" ? stderr : stdout);
     s.Leave();

@@ -405,3 +405,98 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
 
 } // namespace
 } // namespace dq5::test
+
+namespace dq5::test {
+namespace {
+
+struct UsageCase {
+    const char* name;
+    QStringList args;
+    int code;
+};
+
+class CtlUsageTest : public E2eTest, public ::testing::WithParamInterface<UsageCase> {};
+
+// Nothing here reaches a processor: bad command lines and missing files end first.
+TEST_P(CtlUsageTest, ExitStatus) {
+    QProcess p;
+    p.start(QStringLiteral(DQ5CTL_PATH), GetParam().args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), GetParam().code) << p.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CtlUsageTest,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, 1}, UsageCase{"Unknown", {"frobnicate"}, 1},
+        UsageCase{"TwoTransports", {"--tcp", "h", "--hid", "list"}, 1},
+        UsageCase{"BadPort", {"--tcp", "h:70000", "read"}, 1},
+        UsageCase{"BadAddress", {"--tcp", "h", "get", "31/0"}, 1},
+        UsageCase{"BadValue", {"--tcp", "h", "set", "0/1=65536"}, 1},
+        UsageCase{"BadIndex", {"--tcp", "h", "recall", "a", "16"}, 1},
+        UsageCase{"LongName", {"--tcp", "h", "store", "a", "1", "abcdefghijklmnopqrstu"}, 1},
+        UsageCase{"SaveNeedsKind", {"--tcp", "h", "save", "x.txt"}, 1},
+        UsageCase{"MissingFile", {"file", "show", "/nonexistent/a.Nddt"}, 3},
+        UsageCase{"MissingImage", {"flash", "/nonexistent/fw.bin"}, 3},
+        UsageCase{"CurveNeedsOutput", {"curve", "--file", "a.Nddt", "--module", "0"}, 1},
+        UsageCase{"Help", {"--help"}, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(E2eTest, FileShowAndCurveWorkWithoutAProcessor) {
+    MirrorTable values{};
+    values[0][0] = 1;
+    values[0][10] = 1;   // band 0 of the music EQ: peak
+    values[0][11] = 180; // at about 1 kHz
+    values[0][12] = 180; // +12 dB
+    values[0][13] = 40;  // Q
+    values[0][7] = 360;  // low-pass off
+    LineBuffer lines;
+    const std::string bytes = EncodeParamFile(FileKind::Param, values, lines);
+    QFile out(Path("m.Nddt"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    out.close();
+
+    QProcess show;
+    show.start(QStringLiteral(DQ5CTL_PATH), {"file", "show", Path("m.Nddt")});
+    ASSERT_TRUE(show.waitForFinished(10000));
+    ASSERT_EQ(show.exitCode(), 0);
+    const QString text = QString::fromUtf8(show.readAllStandardOutput());
+    EXPECT_TRUE(text.startsWith("0/0 1\n"));
+    EXPECT_TRUE(text.contains("\n0/12 180\n"));
+
+    QProcess json;
+    json.start(QStringLiteral(DQ5CTL_PATH), {"file", "show", Path("m.Nddt"), "--json"});
+    ASSERT_TRUE(json.waitForFinished(10000));
+    const QJsonObject o = QJsonDocument::fromJson(json.readAllStandardOutput()).object();
+    EXPECT_EQ(At(o, 0, 12), 180);
+
+    QProcess csv;
+    csv.start(QStringLiteral(DQ5CTL_PATH),
+              {"curve", "--file", Path("m.Nddt"), "--module", "0", "--csv"});
+    ASSERT_TRUE(csv.waitForFinished(10000));
+    ASSERT_EQ(csv.exitCode(), 0);
+    const QStringList rows =
+        QString::fromUtf8(csv.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 464);
+    EXPECT_EQ(rows[0], "index,hz,db");
+    EXPECT_EQ(rows[1], "0,10.00,0.0000");
+    EXPECT_TRUE(rows[463].startsWith("462,24000.00,"));
+    double peak = -100;
+    for (int i = 1; i < rows.size(); ++i) {
+        peak = std::max(peak, rows[i].section(',', 2).toDouble());
+    }
+    EXPECT_GT(peak, 6.0); // the boosted band shows
+
+    QProcess png;
+    png.start(QStringLiteral(DQ5CTL_PATH), {"curve", "--file", Path("m.Nddt"), "--module", "0",
+                                            "--png", Path("c.png"), "--size", "400x120"});
+    ASSERT_TRUE(png.waitForFinished(10000));
+    ASSERT_EQ(png.exitCode(), 0) << png.readAllStandardError().toStdString();
+    QFile img(Path("c.png"));
+    ASSERT_TRUE(img.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(img.read(8).startsWith("\x89PNG"));
+}
+
+} // namespace
+} // namespace dq5::test
