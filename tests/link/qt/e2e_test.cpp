@@ -133,6 +133,10 @@ protected:
         if (c == CommType::Hid) {
             env.insert("LD_PRELOAD", QStringLiteral(DQ5HIDSIM_PATH));
             env.insert("DQ5_HIDSIM_SOCKET", Path("hid.sock"));
+            // A sanitizer build wants its runtime first; the preloaded stand-in is fine.
+            const QString asan = env.value("ASAN_OPTIONS");
+            env.insert("ASAN_OPTIONS",
+                       (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
         }
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(DQ5CTL_PATH), Transport(c) + args);
@@ -399,7 +403,11 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
         }
     }
     ASSERT_GT(firstUnanswered, 0);
-    EXPECT_NEAR(static_cast<double>(lostAt) - firstUnanswered, 5000.0, 300.0);
+    // 250 ticks of 20 ms; the exact count is checked by the step machine tests, here
+    // only that the real timers get there (a loaded machine makes ticks late, never early).
+    const double delta = static_cast<double>(lostAt) - firstUnanswered;
+    EXPECT_GE(delta, 4900.0);
+    EXPECT_LE(delta, 6500.0);
     EXPECT_EQ(window.labels.back(), "设备未连接|Off Line");
 }
 
