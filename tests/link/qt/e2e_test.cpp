@@ -315,6 +315,33 @@ TEST_F(E2eTest, SetSendsEachValueAndWaitsForTheAnswers) {
     EXPECT_EQ(requests.back().text, "S 183 7728 170"); // the leaving notice comes last
 }
 
+TEST_F(E2eTest, StoreNamesAPresetAndSaveWritesAFileOfTheProcessor) {
+    StartSim();
+    const CtlResult stored = Ctl(CommType::Serial, {"store", "a", "5", "Karaoke Night"});
+    ASSERT_EQ(stored.code, 0) << stored.err.toStdString();
+    const CtlResult saved = Ctl(CommType::Serial, {"save", Path("now.EQdt")});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    StopSim();
+    EXPECT_EQ(ReadJson(Path("final.json"))["presets_a"].toArray()[5].toString(), "Karaoke Night");
+    // The store went out as index, 0, the name padded to 20 characters.
+    bool seen = false;
+    for (const auto& u : Requests()) {
+        seen = seen || u.text.rfind("P 183 7681 5 0 75 97 114", 0) == 0;
+    }
+    EXPECT_TRUE(seen);
+
+    QProcess show;
+    show.start(QStringLiteral(DQ5CTL_PATH), {"file", "show", Path("now.EQdt"), "--json"});
+    ASSERT_TRUE(show.waitForFinished(10000));
+    ASSERT_EQ(show.exitCode(), 0);
+    const QJsonObject o = QJsonDocument::fromJson(show.readAllStandardOutput()).object();
+    for (int m = 22; m <= 24; ++m) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            ASSERT_EQ(At(o, m, s), StateValue(m, s)) << m << "/" << s;
+        }
+    }
+}
+
 TEST_F(E2eTest, WrongModelEndsTheSearch) {
     StartSim({"--model", "QOR-DQ4"});
     const CtlResult r = Ctl(CommType::Serial, {"read"});
