@@ -372,7 +372,7 @@ TEST_F(E2eTest, FlashSendsTheImageOverHid) {
     f.write(image);
     f.close();
     StartSim({"--image-out", Path("fw.out")});
-    const CtlResult r = Ctl(CommType::Hid, {"flash", Path("fw.bin"), "--jump"});
+    const CtlResult r = Ctl(CommType::Hid, {"flash", Path("fw.bin"), "--prepare", "--jump"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     StopSim();
     QFile got(Path("fw.out"));
@@ -380,6 +380,13 @@ TEST_F(E2eTest, FlashSendsTheImageOverHid) {
     const QByteArray bytes = got.readAll();
     ASSERT_EQ(bytes.size(), 3072);
     EXPECT_EQ(bytes.left(3000), image);
+    QFile log(Path("sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray all = log.readAll();
+    const auto start = all.indexOf("\"command\":\"start\"");
+    const auto data = all.indexOf("\"command\":\"send_data\"");
+    const auto jump = all.indexOf("\"command\":\"jump_app\"");
+    EXPECT_TRUE(start >= 0 && start < data && data < jump) << start << " " << data << " " << jump;
 }
 
 // The link in this process, so the moment it is declared lost can be timed.
