@@ -194,7 +194,7 @@ constexpr const char* EchoRequest = "P 183 7703 81 79 82 45 68 81 53"; // the mo
 class FullReadTest : public E2eTest, public ::testing::WithParamInterface<CommType> {};
 
 TEST_P(FullReadTest, ReturnsTheSimulatorStateInRequestOrder) {
-    StartSim();
+    StartSim({"--panel-password", "8642", "--system-password", "975319"});
     const CtlResult r = Ctl(GetParam(), {"read", "--json", Path("read.json")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("QOR-DQ5 device CAFE0042")) << r.out.toStdString();
@@ -214,7 +214,10 @@ TEST_P(FullReadTest, ReturnsTheSimulatorStateInRequestOrder) {
         EXPECT_EQ(got["presets_a"].toArray()[i].toString().toStdString(), NameA(i));
         EXPECT_EQ(got["presets_b"].toArray()[i].toString().toStdString(), NameB(i));
     }
-    EXPECT_FALSE(QFile(Path("read.json")).readAll().contains("1234")); // no password
+    QFile written(Path("read.json"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_FALSE(text.contains("8642") || text.contains("975319")) << "a password leaked";
 
     std::vector<std::string> requests = RequestsAfter(EchoRequest);
     EXPECT_EQ(requests, ExpectedFullRead(GetParam() == CommType::Hid));
