@@ -37,9 +37,13 @@ if [[ -x "$EDITOR" ]]; then
     "$EDITOR" --tcp "127.0.0.1:$PORT"
   fi
 elif [[ -x "$CTL" ]]; then
-  echo "demo: reading the simulated processor with dq5ctl"
+  # Shape microphone 1: a 60 Hz high-pass, +10 dB near 200 Hz, -12 dB near 500 Hz.
+  echo "demo: writing a few microphone 1 settings with dq5ctl set"
+  "$CTL" --tcp "127.0.0.1:$PORT" set 3/9=4 3/10=60 3/42=170 3/57=60
+  echo "demo: reading the whole simulated processor with dq5ctl read"
   "$CTL" --tcp "127.0.0.1:$PORT" read --json "$OUT/state.json"
-  echo "demo: full state written to $OUT/state.json"
+  "$CTL" curve --json "$OUT/state.json" --module 3 --png "$OUT/mic1_curve.png"
+  echo "demo: full state in $OUT/state.json, microphone 1 response in $OUT/mic1_curve.png"
 else
   echo "demo: simulator started; the command-line tool is not part of this build yet."
 fi

@@ -54,12 +54,20 @@ SimState DefaultState() {
             s.SetValue(m, slot,
                        static_cast<std::uint16_t>(store.DeviceValue(MakeAddr(m, slot)) & 0xFFFF));
         }
+        // Bands as an equaliser reset leaves them: peak, family frequency, 0 dB, Q 1.0.
         for (int band = 0; band < EqBands[static_cast<std::size_t>(m)]; ++band) {
-            const int slot = EqSlot(m, band, 1);
-            if (slot < SlotCount[static_cast<std::size_t>(m)]) {
-                s.SetValue(m, slot, static_cast<std::uint16_t>(EqDefaultPosition(m, band)));
+            const int defaults[5] = {1, EqDefaultPosition(m, band), 120, 16, 16};
+            for (int k = 0; k < 5; ++k) {
+                const int slot = EqSlot(m, band, k);
+                if (slot < SlotCount[static_cast<std::size_t>(m)]) {
+                    s.SetValue(m, slot, static_cast<std::uint16_t>(defaults[k]));
+                }
             }
         }
+    }
+    // AUX tone limits open to their full range: boost 12 dB, cut -12 dB.
+    for (int slot = 31; slot <= 42; ++slot) {
+        s.SetValue(21, slot, (slot % 2 == 1) ? 180 : 60);
     }
     for (int i = 0; i < PresetCount; ++i) {
         char name[NameLength + 1];
