@@ -25,28 +25,6 @@ namespace {
 
 using namespace dq5;
 
-class NullWindow : public LinkWindow {
-public:
-    void LinkLabelWindow(std::string_view, std::string_view) override {}
-    void SetLinkLabelColour(std::uint32_t) override {}
-    void LinkButtonLinked(bool) override {}
-    void ShowPcLink(bool) override {}
-    void HideSysLogo() override {}
-    void ClearUnlockStage() override {}
-    void MarkFirstReadDone() override {}
-    void RefreshPage(int) override {}
-    int SelectPage() override { return 0; }
-    void RebuildDeviceModeBox(const std::array<std::string, 16>&) override {}
-    void RebuildHintBoxes(const std::array<std::string, 16>&) override {}
-    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view, std::string_view,
-                 int) override {}
-    void ShowMainWindow() override {}
-    void ShowMessage(std::string_view) override {}
-    void ApplyPitchValue(int) override {}
-    void ShowNewVersionNotice() override {}
-    void DeviceIDLabel(std::string_view) override {}
-};
-
 class NullStatus : public LinkStatus {
 public:
     void Update(std::string_view, std::string_view, std::string_view, int) override {}
@@ -104,7 +82,7 @@ void BM_LinkToOnline(benchmark::State& state) {
     double transfer = 0;
     for (auto _ : state) {
         ParameterStore store;
-        NullWindow window;
+        QuietLinkWindow window;
         NullStatus status;
         auto form = std::make_unique<TForm3>(store, window, status);
         LinkLifecycle& link = form->Link();

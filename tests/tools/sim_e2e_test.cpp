@@ -172,7 +172,7 @@ int ConnectHid(const std::string& path) {
 
 // The PC side: the project's link lifecycle with small windows and a driver
 // that opens plain descriptors. Timers are ticked by Run().
-class Pc final : public LinkWindow, public LinkStatus, public LinkDriver {
+class Pc final : public QuietLinkWindow, public LinkStatus, public LinkDriver {
 public:
     Pc() {
         lc.Sender().SetTransport(CommType::Hid, &hid);
@@ -226,24 +226,7 @@ public:
     }
 
     // LinkWindow
-    void LinkLabelWindow(std::string_view, std::string_view) override {}
-    void SetLinkLabelColour(std::uint32_t) override {}
-    void LinkButtonLinked(bool) override {}
-    void ShowPcLink(bool) override {}
-    void HideSysLogo() override {}
-    void ClearUnlockStage() override {}
-    void MarkFirstReadDone() override {}
-    void RefreshPage(int) override {}
-    int SelectPage() override { return 0; }
-    void RebuildDeviceModeBox(const std::array<std::string, 16>&) override {}
-    void RebuildHintBoxes(const std::array<std::string, 16>&) override {}
-    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view, std::string_view,
-                 int) override {}
-    void ShowMainWindow() override {}
-    void ShowMessage(std::string_view) override {}
-    void ApplyPitchValue(int) override {}
     void ShowNewVersionNotice() override { NewVersionNotice = true; }
-    void DeviceIDLabel(std::string_view) override {}
     // LinkStatus
     void Update(std::string_view, std::string_view, std::string_view, int) override {}
     void ShowStatus() override {}

@@ -26,26 +26,11 @@ struct TransportChoice {
 };
 
 // Main-window effects for a terminal: only what a script needs to know.
-class CtlWindow : public LinkWindow {
+class CtlWindow : public QuietLinkWindow {
 public:
     void LinkLabelWindow(std::string_view, std::string_view en) override { label = en; }
-    void SetLinkLabelColour(std::uint32_t) override {}
-    void LinkButtonLinked(bool) override {}
-    void ShowPcLink(bool) override {}
-    void HideSysLogo() override {}
-    void ClearUnlockStage() override {}
-    void MarkFirstReadDone() override {}
-    void RefreshPage(int) override {}
-    int SelectPage() override { return 0; }
-    void RebuildDeviceModeBox(const std::array<std::string, 16>&) override {}
-    void RebuildHintBoxes(const std::array<std::string, 16>&) override {}
-    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view, std::string_view,
-                 int) override {}
-    void ShowMainWindow() override {}
     void ShowMessage(std::string_view text) override;
-    void ApplyPitchValue(int) override {}
     void ShowNewVersionNotice() override { wrongModel = true; }
-    void DeviceIDLabel(std::string_view) override {}
 
     std::string label;
     bool wrongModel = false;

@@ -48,6 +48,30 @@ public:
     virtual void DeviceIDLabel(std::string_view text) = 0;
 };
 
+// A window that shows nothing: the base for tools and tests that care about
+// only a few of the effects.
+class QuietLinkWindow : public LinkWindow {
+public:
+    void LinkLabelWindow(std::string_view, std::string_view) override {}
+    void SetLinkLabelColour(std::uint32_t) override {}
+    void LinkButtonLinked(bool) override {}
+    void ShowPcLink(bool) override {}
+    void HideSysLogo() override {}
+    void ClearUnlockStage() override {}
+    void MarkFirstReadDone() override {}
+    void RefreshPage(int) override {}
+    int SelectPage() override { return 0; }
+    void RebuildDeviceModeBox(const std::array<std::string, 16>&) override {}
+    void RebuildHintBoxes(const std::array<std::string, 16>&) override {}
+    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view, std::string_view,
+                 int) override {}
+    void ShowMainWindow() override {}
+    void ShowMessage(std::string_view) override {}
+    void ApplyPitchValue(int) override {}
+    void ShowNewVersionNotice() override {}
+    void DeviceIDLabel(std::string_view) override {}
+};
+
 // The status window TForm2 ("设备状态").
 class LinkStatus {
 public:
