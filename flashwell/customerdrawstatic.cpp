@@ -60,6 +60,12 @@ void CCustomerDrawStatic::SetShrinkToFit(bool on) {
     update();
 }
 
+int CCustomerDrawStatic::TextHeight(int width) const {
+    return QFontMetrics(font())
+        .boundingRect(QRect(0, 0, width, 10000), Qt::AlignLeft | Qt::TextWordWrap, m_text)
+        .height();
+}
+
 void CCustomerDrawStatic::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!m_transparent) {

@@ -23,6 +23,8 @@ public:
     void SetPixelFont(int pixelHeight, bool bold);
     // A one-line text that is too long is drawn smaller instead of being cut.
     void SetShrinkToFit(bool on);
+    // Height the text takes when wrapped at `width` in the control's font.
+    int TextHeight(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

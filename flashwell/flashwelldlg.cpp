@@ -26,6 +26,8 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
+
 namespace flashwell {
 
 namespace {
@@ -253,15 +255,7 @@ void CFlashwellDlg::OnInitDialog(bool watchDevices) {
         button->SetBitmaps(first, first + 1, first + 2);
     }
     if (english) {
-        // Longer English lines: wider to the left (and right, up to the window's edge).
-        for (int i = 0; i < 5; ++i) {
-            QRect r = m_instructions[i]->geometry();
-            r.setLeft(r.left() - 40);
-            if (i < 4) {
-                r.setRight(std::min(r.right() + 40, width() - 4));
-            }
-            m_instructions[i]->setGeometry(r);
-        }
+        LayOutEnglishInstructions();
     }
 
     // The last image, as remembered.
@@ -281,6 +275,37 @@ void CFlashwellDlg::OnInitDialog(bool watchDevices) {
                                               : m_texts.imageUnreadable.data()));
         }
         m_progress->SetPos(0);
+    }
+}
+
+void CFlashwellDlg::LayOutEnglishInstructions() {
+    // The English lines are much longer than the Chinese ones: they take the
+    // panel's whole width and wrap inside it, one row under the other, in one
+    // font size. Only if a wider font does not fit at 14 pixels do all of them
+    // get smaller together.
+    constexpr int kPadding = 5;
+    constexpr int kMaxGap = 6;
+    const QRect area =
+        kInstructionPanel.adjusted(1 + kPadding, 1 + kPadding, -1 - kPadding, -1 - kPadding);
+    int heights[5] = {};
+    int total = 0;
+    for (int size = 14; size >= 9; --size) {
+        total = 0;
+        for (int i = 0; i < 5; ++i) {
+            m_instructions[i]->SetShrinkToFit(false);
+            m_instructions[i]->SetPixelFont(size, false);
+            heights[i] = m_instructions[i]->TextHeight(area.width());
+            total += heights[i];
+        }
+        if (total <= area.height()) {
+            break;
+        }
+    }
+    const int gap = std::clamp((area.height() - total) / 4, 0, kMaxGap);
+    int top = area.top();
+    for (int i = 0; i < 5; ++i) {
+        m_instructions[i]->setGeometry(area.left(), top, area.width(), heights[i]);
+        top += heights[i] + gap;
     }
 }
 

@@ -111,6 +111,7 @@ protected:
 private:
     void CreateControls();
     void SetStatus(bool connected);
+    void LayOutEnglishInstructions();
     void StopReader();
     QString Tr(int number) const;
 

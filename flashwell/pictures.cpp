@@ -25,7 +25,7 @@ QPixmap Background() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(80, 80, 80));
     p.setBrush(QColor(52, 52, 52));
-    p.drawRoundedRect(QRectF(506.5, 255.5, 287, 140), 6, 6);
+    p.drawRoundedRect(QRectF(kInstructionPanel).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     return pixmap;
 }
 

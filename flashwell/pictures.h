@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QPixmap>
+#include <QRect>
 
 namespace flashwell {
 
@@ -15,6 +16,10 @@ enum PictureId : int {
     kPicLogo = 2049,
     kPicTextButtonEn = 2101, // 2101 to 2103
 };
+
+// The panel behind the instructions in the background picture: its border's
+// outer pixels. The English lines are laid out inside it.
+inline const QRect kInstructionPanel(506, 255, 288, 141);
 
 // A null pixmap for an unknown id.
 QPixmap Picture(int id);

@@ -3,6 +3,7 @@
 #include "flashwell/customerdrawstatic.h"
 #include "flashwell/flashwelldlg.h"
 #include "flashwell/gradientprogressctrl.h"
+#include "flashwell/pictures.h"
 #include "flashwell/xpbutton.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -331,6 +333,32 @@ TEST_F(DialogTest, TopBandMovesTheWindow) {
     QTest::mouseMove(&dlg, QPoint(340, 330));
     QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(340, 330));
     EXPECT_EQ(dlg.pos(), moved);
+}
+
+TEST_F(DialogTest, EnglishInstructionsStayInsideTheirPanel) {
+    auto& dlg = Make(Language::English);
+    const QRect inside = kInstructionPanel.adjusted(1, 1, -1, -1);
+    ASSERT_TRUE(dlg.rect().contains(inside));
+    const QRect caption = dlg.Static(IDC_PROGRESS_CAPTION)->geometry();
+    const QRect version = dlg.Static(IDC_VERSION)->geometry();
+    QRect previous;
+    for (int id = IDC_INSTRUCTIONS; id < IDC_INSTRUCTIONS + 5; ++id) {
+        SCOPED_TRACE(id);
+        const auto* line = dlg.Static(id);
+        const QRect at = line->geometry();
+        EXPECT_EQ(line->font().pixelSize(), 14);
+        EXPECT_TRUE(inside.contains(at))
+            << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        const QRect text = QFontMetrics(line->font())
+                               .boundingRect(QRect(0, 0, at.width(), 1000),
+                                             Qt::AlignLeft | Qt::TextWordWrap, line->Text());
+        EXPECT_LE(text.width(), at.width());
+        EXPECT_LE(text.height(), at.height());
+        EXPECT_FALSE(at.intersects(previous));
+        EXPECT_FALSE(at.intersects(caption));
+        EXPECT_FALSE(at.intersects(version));
+        previous = at;
+    }
 }
 
 TEST(DrawnControls, TextButtonCaptionArea) {
