@@ -117,7 +117,9 @@ void ParameterStore::PullFromDevice() {
     }
 }
 
-HighLowData ParameterStore::UiValue(ModuleAddr editorAddr) const { return Read(UiMirror, editorAddr); }
+HighLowData ParameterStore::UiValue(ModuleAddr editorAddr) const {
+    return Read(UiMirror, editorAddr);
+}
 
 HighLowData ParameterStore::DeviceValue(ModuleAddr deviceAddr) const {
     return Read(DeviceMirror, deviceAddr);
@@ -133,11 +135,11 @@ void ParameterStore::SetUiValue(ModuleAddr editorAddr, HighLowData value) {
 
 void ParameterStore::ApplyStartupDefaults() {
     const std::pair<ModuleAddr, HighLowData> defaults[] = {
-        {MakeAddr(0, 0), 1},   {MakeAddr(0, 1), 10},  {MakeAddr(0, 2), 0},
-        {MakeAddr(0, 7), 360}, {MakeAddr(0, 85), 1},  {MakeAddr(0, 88), 1},
-        {MakeAddr(0, 93), 12}, {MakeAddr(0, 94), 13}, {MakeAddr(3, 12), 360},
+        {MakeAddr(0, 0), 1},    {MakeAddr(0, 1), 10},   {MakeAddr(0, 2), 0},
+        {MakeAddr(0, 7), 360},  {MakeAddr(0, 85), 1},   {MakeAddr(0, 88), 1},
+        {MakeAddr(0, 93), 12},  {MakeAddr(0, 94), 13},  {MakeAddr(3, 12), 360},
         {MakeAddr(4, 12), 360}, {MakeAddr(5, 12), 360}, {MakeAddr(6, 12), 360},
-        {MakeAddr(7, 9), 360}, {MakeAddr(30, 4), 0},  {MakeAddr(30, 20), 3},
+        {MakeAddr(7, 9), 360},  {MakeAddr(30, 4), 0},   {MakeAddr(30, 20), 3},
         {MakeAddr(30, 21), 1},
     };
     for (const auto& [addr, value] : defaults) {

@@ -2,6 +2,7 @@
 
 namespace dq5 {
 
+// clang-format off
 const std::array<int, ModuleCount> SlotCount = {
     95, 75, 31, 115, 115, 49, 49, 46,           // 0..7
     71, 71, 71, 71, 71, 71, 71, 71, 71, 71, 71, 71, // 8..19
@@ -39,6 +40,8 @@ const std::array<std::array<int, EqFamilyRoom>, 9> EqDefaultFreq = {{
 const std::array<int, 25> EqResetSlot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 9, 10,
                                          10, 11, 11, 12, 12, 13, 13, 14, 18, 15, 16, 17};
 
+// clang-format on
+
 int EqSlot(int module, int band, int k) {
     if (module < 0 || module >= ModuleCount) {
         return 0;
@@ -54,7 +57,8 @@ int EqDefaultPosition(int module, int band) {
     if (module < 0 || module >= ModuleCount || band < 0 || band >= EqFamilyRoom) {
         return 0;
     }
-    return EqDefaultFreq[static_cast<std::size_t>(EqFamily[module])][static_cast<std::size_t>(band)];
+    return EqDefaultFreq[static_cast<std::size_t>(EqFamily[module])]
+                        [static_cast<std::size_t>(band)];
 }
 
 } // namespace dq5

@@ -103,7 +103,8 @@ TEST(ParameterStore, PullRestoresEqualityForEveryEditorAddress) {
     for (int h : EditorModules) {
         for (int i = 0; i < SlotCount[h]; ++i) {
             const ModuleAddr a = MakeAddr(h, i);
-            ASSERT_EQ(store.UiValue(a), store.DeviceValue(store.ToDeviceAddress(a))) << h << "/" << i;
+            ASSERT_EQ(store.UiValue(a), store.DeviceValue(store.ToDeviceAddress(a)))
+                << h << "/" << i;
         }
     }
     // Right-channel delay and level of the current scene.
