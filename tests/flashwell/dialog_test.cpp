@@ -5,6 +5,7 @@
 #include "flashwell/gradientprogressctrl.h"
 #include "flashwell/pictures.h"
 #include "flashwell/xpbutton.h"
+#include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +26,8 @@
 namespace flashwell {
 namespace {
 
-QApplication& App() {
-    return *qobject_cast<QApplication*>(QCoreApplication::instance());
-}
-
-// Runs the event loop until pred holds. QTest::qWaitFor sleeps between rounds,
-// which would starve the 1 ms send timer.
-template <typename Pred> bool WaitUntil(Pred pred, int timeoutMs) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred()) {
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start(5);
-    if (!pred()) {
-        loop.exec();
-    }
-    return pred();
-}
+using testing::App;
+using testing::WaitUntil;
 
 class TestDlg : public CFlashwellDlg {
 public:
