@@ -1,6 +1,5 @@
 #include "sonavel/link/qt/tform2.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -10,11 +9,6 @@ namespace dq5 {
 namespace {
 
 TEST(TForm2Test, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
-    static int argc = 1;
-    static char name[] = "tform2_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-
     TForm2 form;
     EXPECT_EQ(form.windowTitle(), "设备状态");
     EXPECT_EQ(form.WarnLabel->text(), "请稍等,可能需要几秒钟才能完成操作！");
