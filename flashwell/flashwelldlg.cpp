@@ -8,6 +8,8 @@
 #include "flashwell/trace.h"
 #include "flashwell/xpbutton.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -39,8 +41,8 @@ const QColor kSoftText(200, 200, 200);
 
 // Dialog units of the window layout ("Arial" 9) to pixels.
 QRect Dlu(int x, int y, int w, int h) {
-    auto px = [](int v) { return static_cast<int>(v * 1.75 + 0.5); };
-    auto py = [](int v) { return static_cast<int>(v * 1.875 + 0.5); };
+    auto px = [](int v) { return static_cast<int>(std::lround(v * 1.75)); };
+    auto py = [](int v) { return static_cast<int>(std::lround(v * 1.875)); };
     return QRect(px(x), py(y), px(w), py(h));
 }
 

@@ -4,7 +4,7 @@
 # leaves a screenshot in build/demo/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/lib/setup.sh"
 
 BIN="$ROOT/build/${DQ5_PRESET:-release}"
 OUT="$ROOT/build/demo"

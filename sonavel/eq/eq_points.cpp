@@ -60,7 +60,7 @@ void LoadFilters(EQPointTable& table, int bands, const ChannelLayout& layout,
     }
     hp.Gain = 0;
 
-    EQPoint& lp = table.Points[static_cast<std::size_t>(bands + 1)];
+    EQPoint& lp = table.Points[static_cast<std::size_t>(bands) + 1];
     const HighLowData lpRaw = row[layout.LowPassSlot + 1];
     lp.Code = LowPassCode + TypeAt(row[layout.LowPassSlot]);
     if (lpRaw >= BypassLowPassRaw) {

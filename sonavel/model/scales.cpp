@@ -55,7 +55,8 @@ constexpr Rounded PositionFrequency(int i) {
         scaled /= 10.0;
         ++r.Exponent;
     }
-    r.Mantissa = static_cast<int>(scaled + 0.5);
+    // Positive, and std::lround is not constexpr.
+    r.Mantissa = static_cast<int>(scaled + 0.5); // NOLINT(bugprone-incorrect-roundings)
     if (r.Mantissa >= 1000) {
         r.Mantissa /= 10;
         ++r.Exponent;
@@ -254,7 +255,6 @@ std::optional<ScaleRange> RangeOf(int scale, bool shelfQ) {
     case 7:
         return ScaleRange{0, 142};
     case 8:
-        return ScaleRange{0, 400};
     case 9:
         return ScaleRange{0, 400};
     case 10:

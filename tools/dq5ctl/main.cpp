@@ -372,7 +372,7 @@ int CmdStore(const TransportChoice& t, const QStringList& args) {
     if (!ParseInt(args[1], 0, 15, index)) {
         return UsageError("preset index is 0..15");
     }
-    const QString name = args[2];
+    const QString& name = args[2];
     bool printable = name.size() <= PresetNameLength;
     for (QChar c : name) {
         printable = printable && c.unicode() >= 32 && c.unicode() < 127;

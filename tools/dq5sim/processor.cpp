@@ -367,7 +367,8 @@ void Processor::HandleWrite(int module, int slot, std::span<const std::uint8_t> 
             }
             for (int k = 0; k < ListBModules; ++k) {
                 state_.PresetSetsB[i][static_cast<std::size_t>(k)] =
-                    state_.Modules[static_cast<std::size_t>(ListBFirstModule + k)];
+                    state_.Modules[static_cast<std::size_t>(ListBFirstModule) +
+                                   static_cast<std::size_t>(k)];
             }
         }
         ok();
@@ -390,7 +391,8 @@ void Processor::HandleWrite(int module, int slot, std::span<const std::uint8_t> 
             state_.SetValue(SystemModule, 34, otherIndex);
         } else {
             for (int k = 0; k < ListBModules; ++k) {
-                state_.Modules[static_cast<std::size_t>(ListBFirstModule + k)] =
+                state_.Modules[static_cast<std::size_t>(ListBFirstModule) +
+                               static_cast<std::size_t>(k)] =
                     state_.PresetSetsB[i][static_cast<std::size_t>(k)];
             }
         }

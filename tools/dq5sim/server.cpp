@@ -357,7 +357,7 @@ void Server::LogUnit(const char* dir, Transport t, std::span<const std::uint8_t>
     }
     QJsonObject o = info;
     o.insert("time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    o.insert("elapsed_ms", static_cast<double>(clock_.nsecsElapsed() / 1000) / 1000.0);
+    o.insert("elapsed_ms", static_cast<double>(clock_.nsecsElapsed()) / 1.0e6);
     o.insert("dir", dir);
     o.insert("transport", TransportName(t));
     o.insert("hex", secret ? QStringLiteral("(hidden)") : QString::fromStdString(ToHex(bytes)));

@@ -33,7 +33,7 @@ void SimState::FillPresetsFromCurrent() {
     for (auto& set : PresetSetsB) {
         for (int i = 0; i < ListBModules; ++i) {
             set[static_cast<std::size_t>(i)] =
-                Modules[static_cast<std::size_t>(ListBFirstModule + i)];
+                Modules[static_cast<std::size_t>(ListBFirstModule) + static_cast<std::size_t>(i)];
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <hidapi/hidapi.h>
 
 #include <cstdio>
+#include <type_traits>
 
 namespace dq5 {
 
@@ -17,7 +18,8 @@ std::string WideToUtf8(const wchar_t* text) {
         return out;
     }
     for (; *text != 0; ++text) {
-        auto c = static_cast<std::uint32_t>(*text);
+        const auto c =
+            static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {

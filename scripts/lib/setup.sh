@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, then configures and builds everything.
-# Sourced by demo.sh and test.sh; safe to run again.
+# Called by scripts/demo.sh and scripts/test.sh; safe to run again.
 set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 PRESET="${DQ5_PRESET:-release}"
 
 PACKAGES=(
