@@ -20,7 +20,13 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     RzProgressStatus1 = new QProgressBar(this);
     RzProgressStatus1->setRange(0, 100);
     RzProgressStatus1->setFormat("%p%");
+    // Wide enough for the longer of the two languages' texts, so a language
+    // switch never clips the warning.
+    setMinimumWidth(380);
+    WarnLabel->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(8);
     layout->addWidget(WarnLabel);
     layout->addWidget(LinkLabel);
     layout->addWidget(ComLabel);

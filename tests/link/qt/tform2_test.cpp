@@ -26,6 +26,11 @@ TEST(TForm2Test, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
 
     form.ShowStatus();
     EXPECT_TRUE(form.isVisible());
+#ifdef DQ5_SHOT_DIR
+    form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_en.png"));
+    form.SetLanguage(1);
+    form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_cn.png"));
+#endif
     form.HideStatus();
     EXPECT_FALSE(form.isVisible());
 }
