@@ -62,7 +62,8 @@ public:
     // LoadParamFile on file contents already in memory.
     FileResult LoadParamBytes(FileKind kind, std::string_view bytes, LineBuffer& buffer);
 
-    // Removes the file of that name from the kind's folder; a missing file is no error.
+    // Removes the file of that name from the kind's folder; a missing file gives
+    // NotFound without a message (the caller has shown the path already).
     FileResult DeleteParamFile(FileKind kind, std::string_view name);
 
     const FileFolders& Folders() const { return folders_; }

@@ -542,7 +542,8 @@ int StepValue(int scale, int raw, int direction, int currentModule, const Parame
     case 3: {
         int step = 1;
         if (currentModule == AuxModule) {
-            // AUX gain setting 0..4 stands for 0.2..1.0 dB per step.
+            // AUX gain setting 0..4 stands for 0.2..1.0 dB per step; a stored value
+            // outside that range must not turn one key press into a jump.
             step = std::clamp(store.UiValue(MakeAddr(AuxModule, 0)), 0, 4) + 1;
         }
         return raw + dir * step;
