@@ -341,6 +341,54 @@ TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     EXPECT_GE(driver.tcpCloses, 1);
 }
 
+// A silent processor on HID: two identity requests there, then each serial
+// port once, one tick past the list's end, then TCP until its third attempt.
+TEST_F(LifecycleTest, SilentSearchGoesHidThenEachSerialPortThenTcp) {
+    struct Tick {
+        CommType comm;        // transport after the tick
+        const char* comLabel; // what the status window shows
+        const char* opened;   // serial port opened by the tick, "" none
+        int tcpConnects;      // TCP (re)connects so far
+        bool request;         // an identity request went out
+    };
+    const Tick ticks[] = {
+        {CommType::Hid, "  USB", "", 0, true},
+        {CommType::Hid, "  USB", "", 0, true},
+        {CommType::Serial, "  USB", "", 0, false},
+        {CommType::Serial, "/dev/pts/1", "/dev/pts/1", 0, true},
+        {CommType::Serial, "/dev/pts/2", "/dev/pts/2", 0, true},
+        {CommType::Serial, "", "", 0, false}, // past the end: no entry selected
+        {CommType::Tcp, "Network", "", 1, true},
+        {CommType::Tcp, "Network", "", 2, true}, // SearchCount 0 again: reconnects
+        {CommType::Tcp, "Network", "", 2, true},
+    };
+    link.ComPorts = {"/dev/pts/1", "/dev/pts/2"};
+    link.ComIndex = 0;
+    link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
+    silent = true;
+    for (std::size_t i = 0; i < std::size(ticks); ++i) {
+        const Tick& t = ticks[i];
+        driver.opened.clear();
+        link.Timer1Timer();
+        const auto written = AnswerAll();
+        EXPECT_EQ(link.Comm(), t.comm) << i;
+        EXPECT_EQ(status.comLabel, t.comLabel) << i;
+        EXPECT_EQ(driver.opened,
+                  *t.opened ? std::vector<std::string>{t.opened} : std::vector<std::string>{})
+            << i;
+        EXPECT_EQ(driver.connects, t.tcpConnects) << i;
+        EXPECT_EQ(written,
+                  t.request ? std::vector<std::string>{"S 176 7702 0"} : std::vector<std::string>{})
+            << i;
+        EXPECT_TRUE(checks.empty()) << i;
+    }
+    link.Timer1Timer();
+    EXPECT_TRUE(AnswerAll().empty());
+    EXPECT_EQ(checks, std::vector<int>{check::GiveUp});
+    EXPECT_FALSE(driver.timer1);
+    EXPECT_EQ(window.labels.back(), "设备未连接|Off Line");
+}
+
 TEST_F(LifecycleTest, WrongModelEndsTheSearch) {
     UseSerial();
     link.LinkBtnClick(true);
