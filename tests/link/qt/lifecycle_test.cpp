@@ -220,6 +220,56 @@ TEST_F(LifecycleTest, ListBRecallReReadsModules22To24Only) {
     EXPECT_TRUE(link.Online());
 }
 
+struct RecallCase {
+    bool hid;
+    int mode; // check::RecallA or check::RecallB
+};
+
+class RecallTest : public LifecycleTest, public ::testing::WithParamInterface<RecallCase> {};
+
+// The re-read after a recall requests every block once, in order: block 0 of
+// the first module is not asked for twice.
+TEST_P(RecallTest, ReReadRequestsEachBlockOnceAndGoesOnline) {
+    const auto c = GetParam();
+    if (c.hid) {
+        link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
+        link.Timer1Timer();
+        AnswerAll();
+        AnswerAll();
+        link.Timer1Timer();
+        RunTransfer();
+        ASSERT_TRUE(link.Online());
+        TakeWritten();
+        checks.clear();
+    } else {
+        GoOnline();
+    }
+    link.DisCheckWindow(c.mode);
+    EXPECT_FALSE(link.Online());
+    EXPECT_TRUE(driver.timer2);
+    EXPECT_FALSE(driver.hold);
+    EXPECT_EQ(window.labels.back(), "加载中...|Loading...");
+    std::vector<std::string> expected;
+    if (c.mode == check::RecallA) {
+        expected = ExpectedFullRead(c.hid);
+    } else {
+        for (int m = 22; m <= 24; ++m) {
+            for (int b = 0; b < (c.hid ? HidBlockCount(m) : 1); ++b) {
+                expected.push_back("S 176 7696 " + std::to_string(m + 256 * 25 * b));
+            }
+        }
+    }
+    EXPECT_EQ(RunTransfer(), expected);
+    EXPECT_TRUE(link.Online());
+    EXPECT_EQ(checks, (std::vector<int>{c.mode, check::Online}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecallTest,
+                         ::testing::Values(RecallCase{false, check::RecallA},
+                                           RecallCase{false, check::RecallB},
+                                           RecallCase{true, check::RecallA},
+                                           RecallCase{true, check::RecallB}));
+
 TEST_F(LifecycleTest, CorruptedReplyIsRequestedAgain) {
     link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
     link.Timer1Timer();
