@@ -97,9 +97,7 @@ ModuleAddr ParameterStore::ToDeviceAddress(ModuleAddr editorAddr) const {
 ModuleAddr ParameterStore::StoreValue(ModuleAddr editorAddr, HighLowData value) {
     Write(UiMirror, editorAddr, value);
     const ModuleAddr dev = ToDeviceAddress(editorAddr);
-    if (InStore(editorAddr)) {
-        Write(DeviceMirror, dev, value);
-    }
+    Write(DeviceMirror, dev, value);
     return dev;
 }
 
