@@ -259,7 +259,7 @@ FileResult ApplyFileLines(FileKind kind, const LineBuffer& plain, ParameterStore
         return r;
     }
     // A parameter file also carries 22..26, but only 0..21 are loaded from it.
-    const int first = kind == FileKind::Param ? 0 : 22;
+    const int first = FirstFileModule(kind);
     const int lastModule = kind == FileKind::Param ? 21 : 24;
     for (const auto& e : entries) {
         if (!InStore(e.Address)) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 namespace dq5 {
 namespace {
@@ -96,39 +97,40 @@ struct FilterCase {
     float hz;
 };
 
-TEST(LoadEQPoints, HighPassAtTheBottomIsBypassed) {
-    const FilterCase cases[] = {
-        {"off_at_raw_0", 8, 0, HighPassCode, 19.7f},
-        {"on_at_raw_1", 8, 1, HighPassCode + 8, static_cast<float>(FreqValue[1])},
-        {"on_mid", 3, 204, HighPassCode + 3, 1000.0f},
-    };
+// Loads `module` with each case's filter type and frequency at `typeSlot` and
+// the slot after it, and checks filter point `point`.
+void ExpectFilterPoints(int module, std::size_t typeSlot, std::size_t point,
+                        std::initializer_list<FilterCase> cases) {
     for (const FilterCase& c : cases) {
-        Row row = DefaultRow(0);
-        row[4] = c.typeRaw;
-        row[5] = c.freqRaw;
+        Row row = DefaultRow(module);
+        row[typeSlot] = c.typeRaw;
+        row[typeSlot + 1] = c.freqRaw;
         EQPointTable t;
-        LoadEQPoints(t, AllPoints, 0, row.data());
-        EXPECT_EQ(t.Points[15].Code, c.code) << c.name;
-        EXPECT_FLOAT_EQ(t.Points[15].Frequency, c.hz) << c.name;
-        EXPECT_EQ(t.Points[15].Gain, 0.0f) << c.name;
+        LoadEQPoints(t, AllPoints, module, row.data());
+        EXPECT_EQ(t.Points[point].Code, c.code) << c.name;
+        EXPECT_FLOAT_EQ(t.Points[point].Frequency, c.hz) << c.name;
+        EXPECT_EQ(t.Points[point].Gain, 0.0f) << c.name;
     }
 }
 
+TEST(LoadEQPoints, HighPassAtTheBottomIsBypassed) {
+    ExpectFilterPoints(
+        0, 4, 15,
+        {
+            {"off_at_raw_0", 8, 0, HighPassCode, 19.7f},
+            {"on_at_raw_1", 8, 1, HighPassCode + 8, static_cast<float>(FreqValue[1])},
+            {"on_mid", 3, 204, HighPassCode + 3, 1000.0f},
+        });
+}
+
 TEST(LoadEQPoints, LowPassAtTheTopIsBypassed) {
-    const FilterCase cases[] = {
-        {"on_at_359", 9, 359, LowPassCode + 9, static_cast<float>(FreqValue[359])},
-        {"off_at_360", 9, 360, LowPassCode, static_cast<float>(FreqValue[360])},
-        {"off_at_361", 9, 361, LowPassCode, static_cast<float>(FreqValue[361])},
-    };
-    for (const FilterCase& c : cases) {
-        Row row = DefaultRow(8);
-        row[18] = c.typeRaw;
-        row[19] = c.freqRaw;
-        EQPointTable t;
-        LoadEQPoints(t, AllPoints, 8, row.data());
-        EXPECT_EQ(t.Points[11].Code, c.code) << c.name;
-        EXPECT_FLOAT_EQ(t.Points[11].Frequency, c.hz) << c.name;
-    }
+    ExpectFilterPoints(
+        8, 18, 11,
+        {
+            {"on_at_359", 9, 359, LowPassCode + 9, static_cast<float>(FreqValue[359])},
+            {"off_at_360", 9, 360, LowPassCode, static_cast<float>(FreqValue[360])},
+            {"off_at_361", 9, 361, LowPassCode, static_cast<float>(FreqValue[361])},
+        });
 }
 
 TEST(LoadEQPoints, SingleBandReloadTouchesOnlyThatBandExceptTheLast) {

@@ -4,6 +4,7 @@
 // leave the device mirror untouched and start no transfer; an accepted one starts
 // exactly one transfer and shows nothing.
 #include "sonavel/files/param_files.h"
+#include "tests/files/recording_file_ui.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,14 +14,6 @@
 #include <string_view>
 
 namespace {
-
-class CountingUi : public dq5::FileUi {
-public:
-    void ShowFileMessage(const dq5::FileText&) override { ++Messages; }
-    void DisCheckWindow(int) override { ++Steps; }
-    int Messages = 0;
-    int Steps = 0;
-};
 
 std::string ScrambleAll(std::string_view plain) {
     std::string out;
@@ -37,15 +30,15 @@ std::string ScrambleAll(std::string_view plain) {
 void LoadChecked(std::string_view bytes) {
     for (const auto kind : {dq5::FileKind::Param, dq5::FileKind::Eq}) {
         dq5::ParameterStore store;
-        store.SetDeviceValue(dq5::MakeAddr(kind == dq5::FileKind::Param ? 0 : 22, 0), 12345);
+        store.SetDeviceValue(dq5::MakeAddr(dq5::FirstFileModule(kind), 0), 12345);
         const dq5::MirrorTable before = store.DeviceMirror;
-        CountingUi ui;
+        dq5::RecordingFileUi ui;
         dq5::ParamFiles files({}, store, ui);
         dq5::LineBuffer buffer;
         const auto r = files.LoadParamBytes(kind, bytes, buffer);
         const bool consistent =
-            r.Ok() ? (ui.Steps == 1 && ui.Messages == 0)
-                   : (ui.Steps == 0 && ui.Messages == 1 && store.DeviceMirror == before);
+            r.Ok() ? (ui.Steps.size() == 1 && ui.English.empty())
+                   : (ui.Steps.empty() && ui.English.size() == 1 && store.DeviceMirror == before);
         if (!consistent) {
             std::abort();
         }
