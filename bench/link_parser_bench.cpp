@@ -61,41 +61,33 @@ struct Rig {
     }
 };
 
-void BM_SerialStream(benchmark::State& state) {
+// The whole read as one byte stream, handed to `read` in chunks of range(0) bytes.
+void StreamIn(benchmark::State& state, CommType type,
+              void (ReceiveParser::*read)(std::span<const std::uint8_t>)) {
     const auto chunk = static_cast<std::size_t>(state.range(0));
     std::vector<std::uint8_t> stream;
     for (const auto& u : ReadUnits()) {
         stream.insert(stream.end(), u.begin(), u.end());
     }
     Rig rig;
-    rig.sender.commType = CommType::Serial;
+    rig.sender.commType = type;
     for (auto _ : state) {
         for (std::size_t pos = 0; pos < stream.size(); pos += chunk) {
-            rig.parser.ComPortRxChar(std::span<const std::uint8_t>(stream).subspan(
+            (rig.parser.*read)(std::span<const std::uint8_t>(stream).subspan(
                 pos, std::min(chunk, stream.size() - pos)));
         }
         benchmark::DoNotOptimize(rig.store.DeviceMirror[29][0]);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
+
+void BM_SerialStream(benchmark::State& state) {
+    StreamIn(state, CommType::Serial, &ReceiveParser::ComPortRxChar);
+}
 BENCHMARK(BM_SerialStream)->Arg(1)->Arg(64)->Arg(4096);
 
 void BM_TcpStream(benchmark::State& state) {
-    const auto chunk = static_cast<std::size_t>(state.range(0));
-    std::vector<std::uint8_t> stream;
-    for (const auto& u : ReadUnits()) {
-        stream.insert(stream.end(), u.begin(), u.end());
-    }
-    Rig rig;
-    rig.sender.commType = CommType::Tcp;
-    for (auto _ : state) {
-        for (std::size_t pos = 0; pos < stream.size(); pos += chunk) {
-            rig.parser.ClientSocket1Read(std::span<const std::uint8_t>(stream).subspan(
-                pos, std::min(chunk, stream.size() - pos)));
-        }
-        benchmark::DoNotOptimize(rig.store.DeviceMirror[29][0]);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    StreamIn(state, CommType::Tcp, &ReceiveParser::ClientSocket1Read);
 }
 BENCHMARK(BM_TcpStream)->Arg(64)->Arg(1460);
 

@@ -3,6 +3,7 @@
 
 #include "sonavel/link/receive_parser.h"
 #include "sonavel/link/send_path.h"
+#include "tests/link/feed_unit.h"
 #include "tests/link/recording_link_ui.h"
 #include "tests/link/recording_transport.h"
 
@@ -24,22 +25,7 @@ protected:
         flags.AckReady = true;
         flags.HoldTimerOn = true;
     }
-    void Receive(const Bytes& unit) {
-        switch (GetParam()) {
-        case CommType::Serial:
-            parser.ComPortRxChar(unit);
-            break;
-        case CommType::Tcp:
-            parser.ClientSocket1Read(unit);
-            break;
-        case CommType::Hid: {
-            Bytes report(64, 0);
-            std::copy(unit.begin(), unit.end(), report.begin());
-            parser.HidCtlDeviceData(report);
-            break;
-        }
-        }
-    }
+    void Receive(const Bytes& unit) { test::FeedUnit(parser, GetParam(), unit); }
     std::size_t Written() const { return wire.Count(); }
 
     ParameterStore store;

@@ -1,4 +1,5 @@
 #include "sonavel/link/receive_parser.h"
+#include "tests/link/feed_unit.h"
 #include "tests/link/recording_link_ui.h"
 #include "tests/link/recording_transport.h"
 
@@ -24,12 +25,6 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes HidReportOf(const Bytes& frame) {
-    Bytes r(64, 0);
-    std::copy(frame.begin(), frame.end(), r.begin());
-    return r;
-}
-
 class ParserTest : public ::testing::Test {
 protected:
     ParserTest() {
@@ -40,17 +35,7 @@ protected:
     }
     void Feed(CommType t, const Bytes& unit) {
         sender.commType = t;
-        switch (t) {
-        case CommType::Serial:
-            parser.ComPortRxChar(unit);
-            break;
-        case CommType::Tcp:
-            parser.ClientSocket1Read(unit);
-            break;
-        case CommType::Hid:
-            parser.HidCtlDeviceData(HidReportOf(unit));
-            break;
-        }
+        test::FeedUnit(parser, t, unit);
     }
 
     ParameterStore store;
@@ -128,7 +113,7 @@ TEST_F(ParserTest, HidModeByteNotChecked) {
 }
 
 TEST_F(ParserTest, HidIgnoresOtherDevices) {
-    parser.HidCtlDeviceData(HidReportOf(kValueFrame), false);
+    parser.HidCtlDeviceData(test::HidReportOf(kValueFrame), false);
     EXPECT_EQ(store.DeviceValue(MakeAddr(0, 5)), 0);
 }
 

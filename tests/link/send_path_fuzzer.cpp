@@ -2,6 +2,7 @@
 // the queue bounds and that every frame written is well formed.
 
 #include "sonavel/link/send_path.h"
+#include "tests/link/recording_link_ui.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,22 +23,12 @@ public:
     }
 };
 
-class NullUi : public LinkUi {
-public:
-    void LinkLabelWindow(std::string_view, std::string_view) override {}
-    void ShowMessage(std::string_view) override {}
-    void ApplyPitchValue(int) override {}
-    void DisCheckWindow(int) override {}
-    void ShowNewVersionNotice() override {}
-    void DeviceIDLabel(std::string_view) override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ParameterStore store;
     CheckingTransport wire;
-    NullUi ui;
+    test::RecordingLinkUi ui;
     FrameSender sender;
     sender.SetTransport(CommType::Serial, &wire);
     sender.commType = CommType::Serial;

@@ -32,7 +32,6 @@ public:
     bool IsOpen() const override;
     WriteStatus WriteBytes(std::span<const std::uint8_t> bytes) override;
     WriteStatus WriteReport(std::span<const std::uint8_t> report) override;
-    int OutputReportLength() const override { return 65; }
 
 signals:
     // One input report without its id byte (64 bytes).

@@ -1,4 +1,5 @@
 #include "sonavel/link/qt/lifecycle.h"
+#include "tests/link/feed_unit.h"
 #include "tests/link/qt/link_fakes.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@ namespace {
 
 constexpr int ReadS = ReadMode;   // 176
 constexpr int WriteS = WriteMode; // 183
+
+const HidDeviceInfo Dq5Hid{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""};
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -36,22 +39,8 @@ protected:
     }
 
     void Deliver(const std::vector<std::uint8_t>& bytes) {
-        if (bytes.empty()) {
-            return;
-        }
-        switch (link.Comm()) {
-        case CommType::Serial:
-            link.Parser().ComPortRxChar(bytes);
-            break;
-        case CommType::Tcp:
-            link.Parser().ClientSocket1Read(bytes);
-            break;
-        case CommType::Hid: {
-            std::vector<std::uint8_t> report(64, 0);
-            std::copy(bytes.begin(), bytes.end(), report.begin());
-            link.Parser().HidCtlDeviceData(report);
-            break;
-        }
+        if (!bytes.empty()) {
+            FeedUnit(link.Parser(), link.Comm(), bytes);
         }
     }
 
@@ -72,13 +61,18 @@ protected:
         return seen;
     }
 
-    // Link start, identity exchange and the answered search tick.
-    void Search() {
-        link.LinkBtnClick(true);
+    // Identity exchange and the answered search tick.
+    void AnswerSearch() {
         link.Timer1Timer();
         AnswerAll(); // identity request -> model -> echo
         AnswerAll(); // echo -> acknowledgement
         link.Timer1Timer();
+    }
+
+    // Link start and the answered search.
+    void Search() {
+        link.LinkBtnClick(true);
+        AnswerSearch();
     }
 
     // Ticks Timer2, answering each request, until the transfer ends; returns the requests.
@@ -97,9 +91,15 @@ protected:
         link.ComIndex = 0;
     }
 
-    void GoOnline() {
-        UseSerial();
-        Search();
+    // Online over the serial port, or over HID by plugging the processor in.
+    void GoOnline(bool overHid = false) {
+        if (overHid) {
+            link.HidCtlDeviceChange({Dq5Hid});
+            AnswerSearch();
+        } else {
+            UseSerial();
+            Search();
+        }
         RunTransfer();
         ASSERT_TRUE(link.Online());
         TakeWritten();
@@ -148,13 +148,10 @@ TEST_F(LifecycleTest, SerialFullReadRequestsEveryStepInOrderAndGoesOnline) {
 }
 
 TEST_F(LifecycleTest, HidReadsModulesInBlocksOf25) {
-    link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
+    link.HidCtlDeviceChange({Dq5Hid});
     EXPECT_EQ(driver.hidPath, "hid:0");
     EXPECT_EQ(link.Comm(), CommType::Hid);
-    link.Timer1Timer();
-    AnswerAll();
-    AnswerAll();
-    link.Timer1Timer();
+    AnswerSearch();
     const auto requests = RunTransfer();
     EXPECT_EQ(requests, ExpectedFullRead(true));
     // Module 3 (115 slots): first slots 0, 25, 50, 75 and 100.
@@ -231,19 +228,7 @@ class RecallTest : public LifecycleTest, public ::testing::WithParamInterface<Re
 // the first module is not asked for twice.
 TEST_P(RecallTest, ReReadRequestsEachBlockOnceAndGoesOnline) {
     const auto c = GetParam();
-    if (c.hid) {
-        link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
-        link.Timer1Timer();
-        AnswerAll();
-        AnswerAll();
-        link.Timer1Timer();
-        RunTransfer();
-        ASSERT_TRUE(link.Online());
-        TakeWritten();
-        checks.clear();
-    } else {
-        GoOnline();
-    }
+    ASSERT_NO_FATAL_FAILURE(GoOnline(c.hid));
     link.DisCheckWindow(c.mode);
     EXPECT_FALSE(link.Online());
     EXPECT_TRUE(driver.timer2);
@@ -271,11 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecallTest,
                                            RecallCase{true, check::RecallB}));
 
 TEST_F(LifecycleTest, CorruptedReplyIsRequestedAgain) {
-    link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
-    link.Timer1Timer();
-    AnswerAll();
-    AnswerAll();
-    link.Timer1Timer();
+    link.HidCtlDeviceChange({Dq5Hid});
+    AnswerSearch();
     AnswerAll();
     // Run to block 2 of module 8 and spoil its reply.
     std::vector<std::string> requests;
@@ -313,15 +295,12 @@ class SilenceTest : public LifecycleTest, public ::testing::WithParamInterface<S
 TEST_P(SilenceTest, UnansweredRequestIsRepeatedThenGivenUp) {
     const auto c = GetParam();
     if (c.comm == CommType::Hid) {
-        link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
+        link.HidCtlDeviceChange({Dq5Hid});
+        AnswerSearch();
     } else {
         UseSerial();
-        link.LinkBtnClick(true);
+        Search();
     }
-    link.Timer1Timer();
-    AnswerAll();
-    AnswerAll();
-    link.Timer1Timer();
     int answered = 0;
     std::vector<std::string> lastRequests;
     for (auto& f : TakeWritten()) {
@@ -414,7 +393,7 @@ TEST_F(LifecycleTest, SilentSearchGoesHidThenEachSerialPortThenTcp) {
     };
     link.ComPorts = {"/dev/pts/1", "/dev/pts/2"};
     link.ComIndex = 0;
-    link.HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
+    link.HidCtlDeviceChange({Dq5Hid});
     silent = true;
     for (std::size_t i = 0; i < std::size(ticks); ++i) {
         const Tick& t = ticks[i];
@@ -460,15 +439,7 @@ TEST_F(LifecycleTest, WriteOnlyWhenOnline) {
 }
 
 TEST_F(LifecycleTest, HidRemovalWhileOnlineEndsTheLink) {
-    const HidDeviceInfo dev{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""};
-    link.HidCtlDeviceChange({dev});
-    link.Timer1Timer();
-    AnswerAll();
-    AnswerAll();
-    link.Timer1Timer();
-    RunTransfer();
-    ASSERT_TRUE(link.Online());
-    checks.clear();
+    ASSERT_NO_FATAL_FAILURE(GoOnline(true));
     link.HidCtlDeviceChange({});
     EXPECT_EQ(checks, std::vector<int>{check::LinkLost});
     EXPECT_FALSE(link.Online());

@@ -102,20 +102,10 @@ inline int SimValue(int module, int slot) {
     return module * 1000 + slot;
 }
 
-inline std::vector<std::uint8_t> Frame(int module, int slot, std::vector<std::uint8_t> payload) {
-    std::vector<std::uint8_t> f;
-    f.reserve(payload.size() + 7);
-    f.push_back(FrameHead1);
-    f.push_back(FrameHead2);
-    f.push_back(static_cast<std::uint8_t>(payload.size() + 4));
-    f.push_back(WriteMode);
-    f.push_back(static_cast<std::uint8_t>(module));
-    f.push_back(static_cast<std::uint8_t>(slot));
-    for (auto b : payload) {
-        f.push_back(b);
-    }
-    f.push_back(Checksum(f));
-    return f;
+// A data frame from the processor; the largest module (115 values) fits one packet.
+inline std::vector<std::uint8_t> Frame(int module, int slot,
+                                       const std::vector<std::uint8_t>& payload) {
+    return *BuildPacket(WriteMode, MakeAddr(module, slot), payload);
 }
 
 // The reply to one request unit, or nothing.
