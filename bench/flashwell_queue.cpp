@@ -23,6 +23,27 @@ public:
     void WriteReport(const std::uint8_t*, std::size_t) override {}
 };
 
+struct Drained {
+    double seconds = 0;
+    std::size_t ticks = 0;
+};
+
+// Writes the queue out on the 1 ms tick, as the dialog's timer does, until it is empty.
+Drained DrainOnTick(CCommand& command) {
+    Drained drained;
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    while (command.Queue().GetCount() > 0) {
+        next += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(next);
+        command.SendTick();
+        ++drained.ticks;
+    }
+    drained.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return drained;
+}
+
 std::shared_ptr<const ImageBytes> MakeImage(std::size_t size) {
     auto image = std::make_shared<ImageBytes>(size);
     for (std::size_t i = 0; i < size; ++i) {
@@ -100,15 +121,9 @@ void BM_TickRateAgainstFakeDevice(benchmark::State& state) {
         for (int i = 0; i < 1000; ++i) {
             command.QueueCommand(kCmdUpdateStart);
         }
-        const auto start = std::chrono::steady_clock::now();
-        auto next = start;
-        while (command.Queue().GetCount() > 0) {
-            next += std::chrono::milliseconds(1);
-            std::this_thread::sleep_until(next);
-            command.SendTick();
-            ++ticks;
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto drained = DrainOnTick(command);
+        seconds += drained.seconds;
+        ticks += drained.ticks;
     }
     state.counters["reports_per_s"] = static_cast<double>(writer.writes) / seconds;
     state.counters["ticks_per_s"] = static_cast<double>(ticks) / seconds;
@@ -119,10 +134,6 @@ BENCHMARK(BM_TickRateAgainstFakeDevice)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
-
-} // namespace
-
-namespace {
 
 // Against dq5sim through the simulated HID device: start
 //   dq5sim --no-tcp --hid-socket PATH
@@ -158,14 +169,7 @@ void BM_TransferRateAgainstSimulator(benchmark::State& state) {
     for (auto _ : state) {
         command.QueueImage(0);
         const std::size_t queued = command.Queue().GetCount();
-        const auto start = std::chrono::steady_clock::now();
-        auto next = start;
-        while (command.Queue().GetCount() > 0) {
-            next += std::chrono::milliseconds(1);
-            std::this_thread::sleep_until(next);
-            command.SendTick();
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += DrainOnTick(command).seconds;
         reports += queued;
     }
     state.counters["reports_per_s"] = static_cast<double>(reports) / seconds;

@@ -34,7 +34,6 @@ namespace flashwell {
 
 namespace {
 
-const QColor kCyan(9, 228, 248);
 const QColor kWhite(255, 255, 255);
 const QColor kGreen(0, 255, 0);
 const QColor kSoftText(200, 200, 200);
@@ -48,6 +47,12 @@ QRect Dlu(int x, int y, int w, int h) {
 
 constexpr int kTextButtonIds[6] = {IDC_REFRESH, IDC_RESET,   IDC_JUMP,
                                    IDC_OPEN,    IDC_PREPARE, IDC_START};
+
+// The message for an image that is too large or could not be read.
+QString LoadErrorText(const TextSet& texts, ImageLoadError error) {
+    return QString::fromUtf8(error == ImageLoadError::TooLarge ? texts.imageTooLarge.data()
+                                                               : texts.imageUnreadable.data());
+}
 
 QString SettingsPath() {
     return QString::fromLatin1(kSettingsFile);
@@ -148,8 +153,9 @@ void CFlashwellDlg::CreateControls() {
     m_progress->setGeometry(Dlu(15, 113, 351, 14));
 
     m_picture = new QLabel(this);
-    m_picture->setPixmap(Picture(kPicLogo));
-    m_picture->setGeometry(QRect(Dlu(204, 28, 57, 53).topLeft(), Picture(kPicLogo).size()));
+    const QPixmap logo = Picture(kPicLogo);
+    m_picture->setPixmap(logo);
+    m_picture->setGeometry(QRect(Dlu(204, 28, 57, 53).topLeft(), logo.size()));
 
     connect(m_min, &QAbstractButton::clicked, this, &CFlashwellDlg::OnMinimise);
     connect(m_close, &QAbstractButton::clicked, this, &CFlashwellDlg::OnCloseButton);
@@ -272,9 +278,7 @@ void CFlashwellDlg::OnInitDialog(bool watchDevices) {
             g_nImageSize = static_cast<std::uint32_t>(result.bytes->size());
             m_command.SetImage(result.bytes);
         } else if (result.error != ImageLoadError::CannotOpen) {
-            ShowMessage(QString::fromUtf8(result.error == ImageLoadError::TooLarge
-                                              ? m_texts.imageTooLarge.data()
-                                              : m_texts.imageUnreadable.data()));
+            ShowMessage(LoadErrorText(m_texts, result.error));
         }
         m_progress->SetPos(0);
     }
@@ -503,9 +507,7 @@ void CFlashwellDlg::LoadImageFromPath(const QString& path) {
         // so Start can never send an image the operator did not choose.
         g_nImageSize = 0;
         m_command.SetImage(nullptr);
-        ShowMessage(QString::fromUtf8(result.error == ImageLoadError::TooLarge
-                                          ? m_texts.imageTooLarge.data()
-                                          : m_texts.imageUnreadable.data()));
+        ShowMessage(LoadErrorText(m_texts, result.error));
         return;
     }
     g_nImageSize = static_cast<std::uint32_t>(result.bytes->size());

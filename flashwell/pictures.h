@@ -2,6 +2,7 @@
 
 // The dialog's pictures, drawn by the program in place of bitmap resources.
 
+#include <QColor>
 #include <QCursor>
 #include <QPixmap>
 #include <QRect>
@@ -16,6 +17,9 @@ enum PictureId : int {
     kPicLogo = 2049,
     kPicTextButtonEn = 2101, // 2101 to 2103
 };
+
+// The accent of the pictures and the dialog's highlighted texts.
+inline const QColor kCyan(9, 228, 248);
 
 // The panel behind the instructions in the background picture: its border's
 // outer pixels. The English lines are laid out inside it.

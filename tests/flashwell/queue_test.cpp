@@ -35,6 +35,18 @@ protected:
         g_nImageSize = static_cast<std::uint32_t>(image.size());
         command.SetImage(std::make_shared<const ImageBytes>(std::move(image)));
     }
+    // Connected with `packets` loaded and the Start thread queueing; a
+    // repetition request goes on to the repeat thread, as in the dialog.
+    void StartTransfer(CQueueWorkers& workers, std::size_t packets) {
+        Connect();
+        LoadPackets(packets);
+        dialog.onMessage = [&workers](unsigned message) {
+            if (message == WM_HID_RESEND) {
+                workers.StartOrResumeRepeat();
+            }
+        };
+        ASSERT_TRUE(workers.StartAddSendQueue());
+    }
 
     test::RecordingWriter writer;
     test::RecordingDialog dialog;
@@ -54,10 +66,8 @@ TEST_F(QueueTest, TextReplyConnectsAndEmptiesTheQueue) {
 }
 
 TEST_F(QueueTest, ThreePacketsGoOutOneReportPerAcknowledgement) {
-    Connect();
-    LoadPackets(3);
     CQueueWorkers workers(command);
-    ASSERT_TRUE(workers.StartAddSendQueue());
+    ASSERT_NO_FATAL_FAILURE(StartTransfer(workers, 3));
     workers.WaitIdle();
     ASSERT_EQ(command.Queue().GetCount(), 55u);
 
@@ -77,15 +87,8 @@ TEST_F(QueueTest, ThreePacketsGoOutOneReportPerAcknowledgement) {
 }
 
 TEST_F(QueueTest, RepetitionRestartsFromTheCurrentPacket) {
-    Connect();
-    LoadPackets(3);
     CQueueWorkers workers(command);
-    dialog.onMessage = [&](unsigned message) {
-        if (message == WM_HID_RESEND) {
-            workers.StartOrResumeRepeat();
-        }
-    };
-    ASSERT_TRUE(workers.StartAddSendQueue());
+    ASSERT_NO_FATAL_FAILURE(StartTransfer(workers, 3));
     workers.WaitIdle();
     // Packet 0 and the send command of packet 1 plus three data reports.
     for (int report = 0; report < 18 + 4; ++report) {
@@ -111,15 +114,8 @@ TEST_F(QueueTest, RepetitionRestartsFromTheCurrentPacket) {
 }
 
 TEST_F(QueueTest, RepetitionSendsTheImageOfItsTransfer) {
-    Connect();
-    LoadPackets(3);
     CQueueWorkers workers(command);
-    dialog.onMessage = [&](unsigned message) {
-        if (message == WM_HID_RESEND) {
-            workers.StartOrResumeRepeat();
-        }
-    };
-    ASSERT_TRUE(workers.StartAddSendQueue());
+    ASSERT_NO_FATAL_FAILURE(StartTransfer(workers, 3));
     workers.WaitIdle();
     // The operator opens another file while the transfer runs.
     command.SetImage(std::make_shared<const ImageBytes>(3 * 1024, std::uint8_t{0x77}));
@@ -171,15 +167,8 @@ TEST_F(QueueTest, AppendsFromBeforeAnEmptyingAreDropped) {
 TEST_F(QueueTest, RepetitionDuringFillingLeavesOnlyTheNewSequence) {
     // A big image: the Start thread is still filling when the processor asks
     // for a repetition. The old sequence must not continue behind the new one.
-    Connect();
-    LoadPackets(4000);
     CQueueWorkers workers(command);
-    dialog.onMessage = [&](unsigned message) {
-        if (message == WM_HID_RESEND) {
-            workers.StartOrResumeRepeat();
-        }
-    };
-    ASSERT_TRUE(workers.StartAddSendQueue());
+    ASSERT_NO_FATAL_FAILURE(StartTransfer(workers, 4000));
     while (command.Queue().GetCount() < 10) {
         std::this_thread::yield();
     }
