@@ -78,22 +78,11 @@ ChannelLayout ChannelLayoutOf(int module) {
         return l;
     }
     l.Bands = EqBands[static_cast<std::size_t>(module)];
-    auto filters = [&l](int hp, int lp) {
-        l.HighPassSlot = hp;
-        l.LowPassSlot = lp;
-    };
-    if (module == 0) {
-        filters(4, 6);
-    } else if (module == 3 || module == 4 || module == 5 || module == 6) {
-        filters(9, 11);
-    } else if (module == 7) {
-        filters(6, 8);
-    } else if (module >= 8 && module <= 19) {
-        filters(16, 18);
-    } else if (module == 20) {
-        filters(12, 14);
-    }
     // Module 1 (music bank B) holds bands only; 2, 21 and 22..24 have no filters.
+    l.HighPassSlot = HighPassSlot(module);
+    if (l.HasFilters()) {
+        l.LowPassSlot = l.HighPassSlot + 2;
+    }
     return l;
 }
 

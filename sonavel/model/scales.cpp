@@ -471,7 +471,9 @@ int EqParamOf(ModuleAddr addr) {
         return point((s - f) / 5, (s - f) % 5);
     };
     // The high-pass and low-pass filters are the two points after a channel's bands.
-    const auto filters = [&](int hpSlot, int hpPoint) {
+    const auto filters = [&]() {
+        const int hpSlot = HighPassSlot(m);
+        const int hpPoint = EqBands[static_cast<std::size_t>(m)];
         if (s == hpSlot || s == hpSlot + 1) {
             return point(hpPoint, 0);
         }
@@ -485,7 +487,7 @@ int EqParamOf(ModuleAddr addr) {
         if (s > 84) {
             return NoEqParam;
         }
-        return filters(4, 15);
+        return filters();
     case 2:
         for (int b = 0; b < 3; ++b) {
             const int first = 2 + 10 * b;
@@ -495,15 +497,11 @@ int EqParamOf(ModuleAddr addr) {
         }
         return point(0, 0);
     case 3:
-        return filters(9, 20);
     case 5:
-        return filters(9, 7);
     case 7:
-        return filters(6, 7);
     case 8:
-        return filters(16, 10);
     case 20:
-        return filters(12, 3);
+        return filters();
     case 21:
         return (s >= 1 && s <= 30) ? generic() : NoEqParam;
     case 22:

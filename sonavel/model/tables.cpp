@@ -40,6 +40,11 @@ const std::array<std::array<int, EqFamilyRoom>, 9> EqDefaultFreq = {{
 const std::array<int, 25> EqResetSlot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 9, 10,
                                          10, 11, 11, 12, 12, 13, 13, 14, 18, 15, 16, 17};
 
+const std::array<int, ModuleCount> FilterSlot = {
+    4, -1, -1, 9, 9, 9, 9, 6,                       // 0..7
+    16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, // 8..19
+    12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};    // 20..30
+
 // clang-format on
 
 int EqSlot(int module, int band, int k) {
@@ -59,6 +64,13 @@ int EqDefaultPosition(int module, int band) {
     }
     return EqDefaultFreq[static_cast<std::size_t>(EqFamily[module])]
                         [static_cast<std::size_t>(band)];
+}
+
+int HighPassSlot(int module) {
+    if (module < 0 || module >= ModuleCount) {
+        return -1;
+    }
+    return FilterSlot[static_cast<std::size_t>(module)];
 }
 
 } // namespace dq5

@@ -24,4 +24,8 @@ int EqSlot(int module, int band, int k);
 // Default centre-frequency position of a module's band.
 int EqDefaultPosition(int module, int band);
 
+// Type slot of a channel's high-pass filter; its frequency is the next slot and
+// the low-pass type and frequency the two after. -1 for modules without filters.
+int HighPassSlot(int module);
+
 } // namespace dq5
