@@ -20,23 +20,20 @@ constexpr int StatusPitchByte = 10; // frame byte 16
 constexpr std::uint8_t LeaveValue = 170;
 constexpr std::array<std::uint8_t, 3> IdentityTail{0x01, 0x02, 0x00};
 
-enum class UpdateCommand { Versions, Start, Reset, JumpApp, SendData, CheckData, End };
-
 struct UpdateName {
-    std::string_view Text;
-    UpdateCommand Command;
+    flashwell::CommandCode Command;
     const char* Kind;
 };
 
 // No name is a prefix of another, so the first match is the only one.
 constexpr UpdateName UpdateNames[] = {
-    {"KX_HID_READ_CORE_VERSIONS", UpdateCommand::Versions, "read_core_versions"},
-    {"KX_HID_UPDATE_START", UpdateCommand::Start, "start"},
-    {"KX_HID_UPDATE_RESET", UpdateCommand::Reset, "reset"},
-    {"KX_HID_UPDATE_JUMPAPP", UpdateCommand::JumpApp, "jump_app"},
-    {"KX_HID_UPDATE_SEND_DATA", UpdateCommand::SendData, "send_data"},
-    {"KX_HID_UPDATE_CHECK_DATA", UpdateCommand::CheckData, "check_data"},
-    {"KX_HID_UPDATE_END", UpdateCommand::End, "end"},
+    {flashwell::kCmdReadCoreVersions, "read_core_versions"},
+    {flashwell::kCmdUpdateStart, "start"},
+    {flashwell::kCmdUpdateReset, "reset"},
+    {flashwell::kCmdUpdateJumpApp, "jump_app"},
+    {flashwell::kCmdSendData, "send_data"},
+    {flashwell::kCmdCheckData, "check_data"},
+    {flashwell::kCmdUpdateEnd, "end"},
 };
 constexpr std::string_view UpdatePrefix = "KX_HID";
 
@@ -156,7 +153,7 @@ Handled Processor::Handle(Transport t, std::span<const std::uint8_t> unit, doubl
     } else {
         HandleFrame(t, unit, out);
     }
-    ApplyFaults(t, out, elapsed);
+    ApplyFaults(out, elapsed);
     return out;
 }
 
@@ -443,7 +440,7 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
     out.Request.insert("kind", "update");
     const UpdateName* found = nullptr;
     for (const auto& n : UpdateNames) {
-        if (StartsWith(report, n.Text)) {
+        if (StartsWith(report, flashwell::CommandName(n.Command))) {
             found = &n;
             break;
         }
@@ -455,8 +452,8 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
     }
     out.Request.insert("command", found->Kind);
     int total = 0, index = 0, size = 0, sum = 0;
-    if (found->Command == UpdateCommand::SendData || found->Command == UpdateCommand::CheckData) {
-        const std::size_t at = found->Text.size();
+    if (found->Command == flashwell::kCmdSendData || found->Command == flashwell::kCmdCheckData) {
+        const std::size_t at = flashwell::CommandName(found->Command).size();
         if (report.size() < at + 8) {
             out.Request.insert("reason", "short");
             out.Replies.push_back(Ack(t, AckCodeCC));
@@ -472,7 +469,7 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
         out.Request.insert("sum", sum);
     }
     switch (found->Command) {
-    case UpdateCommand::Versions: {
+    case flashwell::kCmdReadCoreVersions: {
         OutUnit u;
         u.Bytes.assign(HidUnitSize, 0);
         std::copy_n(CoreVersionsReply, sizeof CoreVersionsReply - 1, u.Bytes.begin());
@@ -481,13 +478,13 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
         out.Replies.push_back(std::move(u));
         return;
     }
-    case UpdateCommand::Start:
+    case flashwell::kCmdUpdateStart:
         image_.clear();
         packetTotal_ = 0;
         packetIndex_ = -1;
         packetFull_ = false;
         break;
-    case UpdateCommand::SendData:
+    case flashwell::kCmdSendData:
         if (total == 0 || index >= total || total > MaxUpdatePackets) {
             out.Replies.push_back(Ack(t, AckCodeCC));
             return;
@@ -498,14 +495,10 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
         packet_.fill(0);
         dataExpected_ = UpdateReportsPerPacket;
         break;
-    case UpdateCommand::CheckData: {
-        unsigned got = 0;
-        for (std::uint8_t b : packet_) {
-            got += b;
-        }
-        got &= 0xFFFFu;
-        const bool match = packetFull_ && index == packetIndex_ && static_cast<int>(got) == sum;
-        out.Request.insert("received_sum", static_cast<int>(got));
+    case flashwell::kCmdCheckData: {
+        const int got = flashwell::PacketSum(packet_, 0);
+        const bool match = packetFull_ && index == packetIndex_ && got == sum;
+        out.Request.insert("received_sum", got);
         if (faults_.RepeatAt >= 0 && index == faults_.RepeatAt && !repeatDone_) {
             repeatDone_ = true;
             out.Request.insert("fault", "repeat");
@@ -524,19 +517,20 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
         packetFull_ = false;
         break;
     }
-    case UpdateCommand::End:
+    case flashwell::kCmdUpdateEnd:
         if (packetTotal_ > 0) {
             image_.resize(static_cast<std::size_t>(packetTotal_) * UpdatePacketSize, 0);
         }
         break;
-    case UpdateCommand::Reset:
-    case UpdateCommand::JumpApp:
+    case flashwell::kCmdUpdateReset:
+    case flashwell::kCmdUpdateJumpApp:
+    case flashwell::kCmdData: // has no name, never found
         break;
     }
     out.Replies.push_back(Ack(t, AckCodeBB));
 }
 
-void Processor::ApplyFaults(Transport t, Handled& out, double elapsed) {
+void Processor::ApplyFaults(Handled& out, double elapsed) {
     if (faults_.SilentAfter >= 0.0 && elapsed >= faults_.SilentAfter) {
         for (auto& u : out.Replies) {
             u.Dropped = true;
@@ -564,7 +558,6 @@ void Processor::ApplyFaults(Transport t, Handled& out, double elapsed) {
     if (!out.Replies.empty()) {
         out.Replies.front().DelayMs += std::max(0, faults_.DelayMs);
     }
-    (void)t;
 }
 
 std::vector<FrameCutter::Piece> FrameCutter::Feed(std::span<const std::uint8_t> bytes, double now) {

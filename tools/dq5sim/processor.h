@@ -2,6 +2,8 @@
 // The simulated processor's logic, free of any transport: request units in,
 // reply units out. The dq5sim program moves the bytes and keeps the time.
 
+#include "flashwell/protocol.h"
+#include "sonavel/link/frame.h"
 #include "tools/dq5sim/sim_state.h"
 
 #include <QJsonObject>
@@ -17,12 +19,14 @@ namespace dq5::sim {
 enum class Transport { Hid, Serial, Tcp };
 const char* TransportName(Transport t);
 
-inline constexpr int HidUnitSize = 64;        // one input or output report without its id
-inline constexpr int SecondFrameDelayMs = 5;  // gap before the second frame of a pair
-inline constexpr int UpdatePacketSize = 1024; // image bytes per update packet
-inline constexpr int UpdateReportsPerPacket = UpdatePacketSize / HidUnitSize;
-inline constexpr int HidBlockValues = 25;      // parameter values per HID reply
-inline constexpr int MaxUpdatePackets = 10240; // 10 MiB, the largest image the updater sends
+inline constexpr int HidUnitSize = HidPayloadSize; // one input or output report without its id
+inline constexpr int SecondFrameDelayMs = 5;       // gap before the second frame of a pair
+inline constexpr int UpdatePacketSize = static_cast<int>(flashwell::kPacketSize);
+inline constexpr int UpdateReportsPerPacket = static_cast<int>(flashwell::kPartsPerPacket);
+inline constexpr int HidBlockValues = 25; // parameter values per HID reply
+// The largest image the updater sends, in packets.
+inline constexpr int MaxUpdatePackets =
+    static_cast<int>(flashwell::kMaxImageSize / flashwell::kPacketSize);
 inline constexpr char CoreVersionsReply[] = "KX_HID_CORE_VERSIONS+V1.2.0+";
 
 // Faults injected for tests; zero or negative switches a fault off.
@@ -70,7 +74,7 @@ private:
     void HandleWrite(int module, int slot, std::span<const std::uint8_t> data, Handled& out);
     void HandleUpdate(std::span<const std::uint8_t> report, Handled& out);
     void ReplyModule(Transport t, int module, int slot, Handled& out) const;
-    void ApplyFaults(Transport t, Handled& out, double elapsed);
+    void ApplyFaults(Handled& out, double elapsed);
 
     SimState state_;
     Faults faults_;
