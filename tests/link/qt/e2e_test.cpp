@@ -77,14 +77,18 @@ class E2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QFile state(Path("state.json"));
-        ASSERT_TRUE(state.open(QIODevice::WriteOnly));
-        state.write(StateJson());
+        ASSERT_NO_FATAL_FAILURE(WriteFile("state.json", StateJson()));
     }
 
     void TearDown() override { StopSim(); }
 
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    void WriteFile(const char* name, const QByteArray& bytes) const {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
 
     // Starts dq5sim from the test state with every endpoint open and a log.
     void StartSim(const QStringList& extra = {}) {
@@ -239,11 +243,8 @@ TEST_F(E2eTest, LoadWritesTheFileAndGoesOnlineAgain) {
         }
     }
     LineBuffer lines;
-    const std::string bytes = EncodeParamFile(FileKind::Param, file, lines);
-    QFile out(Path("mode.Nddt"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    out.close();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(
+        "mode.Nddt", QByteArray::fromStdString(EncodeParamFile(FileKind::Param, file, lines))));
 
     StartSim();
     const CtlResult r = Ctl(CommType::Serial, {"load", Path("mode.Nddt")});
@@ -268,10 +269,7 @@ TEST_F(E2eTest, LoadWritesTheFileAndGoesOnlineAgain) {
 }
 
 TEST_F(E2eTest, CorruptFileIsRefusedBeforeLinking) {
-    QFile out(Path("bad.Nddt"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("0123ABCD\r\nnonsense\r\n");
-    out.close();
+    ASSERT_NO_FATAL_FAILURE(WriteFile("bad.Nddt", "0123ABCD\r\nnonsense\r\n"));
     const CtlResult r = Ctl(CommType::Serial, {"load", Path("bad.Nddt")});
     EXPECT_EQ(r.code, 3);
     EXPECT_FALSE(r.err.isEmpty());
@@ -370,10 +368,7 @@ TEST_F(E2eTest, FlashSendsTheImageOverHid) {
     for (int i = 0; i < 3000; ++i) {
         image.append(static_cast<char>((i * 7) & 0xFF));
     }
-    QFile f(Path("fw.bin"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(image);
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(WriteFile("fw.bin", image));
     StartSim({"--image-out", Path("fw.out")});
     const CtlResult r = Ctl(CommType::Hid, {"flash", Path("fw.bin"), "--prepare", "--jump"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -496,11 +491,8 @@ TEST_F(E2eTest, FileShowAndCurveWorkWithoutAProcessor) {
     values[0][13] = 40;  // Q
     values[0][7] = 360;  // low-pass off
     LineBuffer lines;
-    const std::string bytes = EncodeParamFile(FileKind::Param, values, lines);
-    QFile out(Path("m.Nddt"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    out.close();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(
+        "m.Nddt", QByteArray::fromStdString(EncodeParamFile(FileKind::Param, values, lines))));
 
     QProcess show;
     show.start(QStringLiteral(DQ5CTL_PATH), {"file", "show", Path("m.Nddt")});
