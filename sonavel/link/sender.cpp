@@ -63,21 +63,20 @@ SendResult FrameSender::SendPacktData(int WRMode, ModuleAddr ControlModule, int 
 }
 
 SendResult FrameSender::SendStrData(ModuleAddr ControlModule, std::u16string_view iStr) {
-    const auto bytes = StrDataBytes(ControlModule, iStr);
-    if (bytes.size() > static_cast<std::size_t>(MaxDataSize)) {
-        return SendResult::TooLong;
-    }
-    std::copy(bytes.begin(), bytes.end(), PacketBuf.begin());
-    return SendPacktData(WriteMode, ControlModule, static_cast<int>(bytes.size()));
+    return SendStrBytes(ControlModule, StrDataBytes(ControlModule, iStr));
 }
 
 SendResult FrameSender::SendStrData(ModuleAddr ControlModule, std::string_view iStr) {
-    const auto bytes = StrDataBytes(ControlModule, iStr);
+    return SendStrBytes(ControlModule, StrDataBytes(ControlModule, iStr));
+}
+
+// The text goes through PacketBuf, as every packet does.
+SendResult FrameSender::SendStrBytes(ModuleAddr addr, const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() > static_cast<std::size_t>(MaxDataSize)) {
         return SendResult::TooLong;
     }
     std::copy(bytes.begin(), bytes.end(), PacketBuf.begin());
-    return SendPacktData(WriteMode, ControlModule, static_cast<int>(bytes.size()));
+    return SendPacktData(WriteMode, addr, static_cast<int>(bytes.size()));
 }
 
 } // namespace dq5

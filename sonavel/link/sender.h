@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace dq5 {
 
@@ -41,6 +42,8 @@ public:
     HidReport hidReport{};
 
 private:
+    SendResult SendStrBytes(ModuleAddr addr, const std::vector<std::uint8_t>& bytes);
+
     std::array<Transport*, 3> transports_{};
     HistorySink* history_ = nullptr;
 };
