@@ -319,16 +319,28 @@ int CmdSet(const TransportChoice& t, const QStringList& args) {
     return r;
 }
 
-int PresetList(const QString& which, bool& listA) {
+// "a|b INDEX" at the start of `args`.
+int PresetArgs(const QStringList& args, bool& listA, int& index) {
+    const QString& which = args[0];
     if (which == "a" || which == "A") {
         listA = true;
-        return ExitOk;
-    }
-    if (which == "b" || which == "B") {
+    } else if (which == "b" || which == "B") {
         listA = false;
-        return ExitOk;
+    } else {
+        return UsageError("preset list is a or b");
     }
-    return UsageError("preset list is a or b");
+    if (!ParseInt(args[1], 0, 15, index)) {
+        return UsageError("preset index is 0..15");
+    }
+    return ExitOk;
+}
+
+// Online, and nothing left of the initial read in the queue.
+int ConnectIdle(Session& s) {
+    if (const int r = s.Connect(); r != ExitOk) {
+        return r;
+    }
+    return s.WaitIdle();
 }
 
 int CmdRecall(const TransportChoice& t, const QStringList& args) {
@@ -337,17 +349,11 @@ int CmdRecall(const TransportChoice& t, const QStringList& args) {
     if (args.size() != 2) {
         return UsageError("recall a|b INDEX");
     }
-    if (const int r = PresetList(args[0], listA); r != ExitOk) {
+    if (const int r = PresetArgs(args, listA, index); r != ExitOk) {
         return r;
-    }
-    if (!ParseInt(args[1], 0, 15, index)) {
-        return UsageError("preset index is 0..15");
     }
     Session s(t);
-    if (const int r = s.Connect(); r != ExitOk) {
-        return r;
-    }
-    if (const int r = s.WaitIdle(); r != ExitOk) {
+    if (const int r = ConnectIdle(s); r != ExitOk) {
         return r;
     }
     s.link.Send().SendDatatoMCU(listA ? PresetRecallA : PresetRecallB, index);
@@ -366,11 +372,8 @@ int CmdStore(const TransportChoice& t, const QStringList& args) {
     if (args.size() != 3) {
         return UsageError("store a|b INDEX NAME");
     }
-    if (const int r = PresetList(args[0], listA); r != ExitOk) {
+    if (const int r = PresetArgs(args, listA, index); r != ExitOk) {
         return r;
-    }
-    if (!ParseInt(args[1], 0, 15, index)) {
-        return UsageError("preset index is 0..15");
     }
     const QString& name = args[2];
     bool printable = name.size() <= PresetNameLength;
@@ -381,10 +384,7 @@ int CmdStore(const TransportChoice& t, const QStringList& args) {
         return UsageError("preset name: at most 20 printable ASCII characters");
     }
     Session s(t);
-    if (const int r = s.Connect(); r != ExitOk) {
-        return r;
-    }
-    if (const int r = s.WaitIdle(); r != ExitOk) {
+    if (const int r = ConnectIdle(s); r != ExitOk) {
         return r;
     }
     ReceiveParser& p = s.link.Parser();
@@ -448,10 +448,7 @@ int CmdLoad(const TransportChoice& t, const QStringList& args) {
         }
     }
     Session s(t);
-    if (const int r = s.Connect(); r != ExitOk) {
-        return r;
-    }
-    if (const int r = s.WaitIdle(); r != ExitOk) {
+    if (const int r = ConnectIdle(s); r != ExitOk) {
         return r;
     }
     LineBuffer lines;
