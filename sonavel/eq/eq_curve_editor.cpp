@@ -1,0 +1,543 @@
+// EQ curve view logic: redraw, point dragging, Q stepping, drag flush, analyser pace.
+#include "sonavel/eq/eq_curve_editor.h"
+
+#include "sonavel/eq/audio_source.h"
+#include "sonavel/model/parameter_store.h"
+#include "sonavel/model/scales.h"
+#include "sonavel/model/tables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dq5 {
+
+namespace {
+
+constexpr int S = PointImageSize;
+constexpr int DynamicEqModule = 2;
+constexpr int QStepPixels = 3;
+constexpr int StepUp = 1;
+constexpr int StepDown = 11;
+// Right-button release makes the frequency edit active again only below this point.
+constexpr int FreqEditAgainBelow = 15;
+
+int Px(double v) {
+    return static_cast<int>(RoundHalfEven(v));
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::pair<int, int> RoughMeasure(const std::string& text) {
+    int lines = 1;
+    int longest = 0;
+    int run = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            ++lines;
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    return {7 * longest, 13 * lines};
+}
+
+} // namespace
+
+std::string PointImageName(int index) {
+    if (index == HpfImage) {
+        return "HPF";
+    }
+    if (index == LpfImage) {
+        return "LPF";
+    }
+    return "EP" + std::to_string(index + 1);
+}
+
+std::string PointLabelText(const EQPoint& p, bool highPass, bool lowPass) {
+    if (highPass) {
+        return "HPF:" + Fixed(p.Frequency, 2) + "Hz";
+    }
+    if (lowPass) {
+        return "LPF:" + Fixed(p.Frequency, 2) + "Hz";
+    }
+    return Fixed(p.Gain, 1) + "dB\nQ:" + Fixed(p.Q, 2) + "\n" + Fixed(p.Frequency, 2) + "Hz";
+}
+
+EqCurveEditor::EqCurveEditor(EqViewHost& host) : host_(host), measure_(RoughMeasure) {}
+
+EqCurveEditor::~EqCurveEditor() {
+    if (source_ != nullptr) {
+        source_->Stop();
+    }
+}
+
+void EqCurveEditor::SetPanelOrigin(int left, int top) {
+    panelLeft_ = left;
+    panelTop_ = top;
+    axis_ = AxisLabels(geometry_, panelLeft_, panelTop_);
+}
+
+const PointImageState& EqCurveEditor::Image(int index) const {
+    return images_[static_cast<std::size_t>(std::clamp(index, 0, PointImageCount - 1))];
+}
+
+void EqCurveEditor::Changed() {
+    if (changed_) {
+        changed_();
+    }
+}
+
+void EqCurveEditor::Create(int width, int height) {
+    geometry_ = EqGeometry(width, height);
+    DrawEQGrid(0);
+    limits_ = DragLimitsFor(geometry_);
+    for (int j = 0; j <= CurvePoints; ++j) {
+        curve_[static_cast<std::size_t>(j)] = {
+            RoundHalfEven(j * static_cast<double>(width) / CurvePoints), 0};
+    }
+    Changed();
+}
+
+void EqCurveEditor::Resize(int width, int height) {
+    if (width < 2 || height < 2) {
+        return; // nothing to draw on; keep the last picture
+    }
+    geometry_ = EqGeometry(width, height);
+    limits_ = DragLimitsFor(geometry_);
+    DrawEQGrid(1);
+    const int m = CurrentModule();
+    RedrawEQCurve(AllPoints, m);
+    RedrawEQCurve(host_.CurrentPoint(PageIndex()), m);
+    Changed();
+}
+
+void EqCurveEditor::StartAnalyserCapture(AudioSource* source) {
+    source_ = source;
+    const bool started =
+        source != nullptr && source->Start([this](const std::uint8_t* data, std::size_t n) {
+            analyser_.OnAudioRecord(data, n);
+        });
+    if (!started) {
+        source_ = nullptr;
+        analyser_.SetAudioFound(false);
+    }
+}
+
+void EqCurveEditor::DrawEQGrid(int mode) {
+    if (mode != 2) {
+        geometry_.PixelsPerStep = static_cast<double>(geometry_.Width) / CurvePoints;
+        background_ = PaintGrid(geometry_);
+        axis_ = AxisLabels(geometry_, panelLeft_, panelTop_);
+    }
+    picture_ = background_;
+}
+
+bool EqCurveEditor::OutputsLocked() const {
+    return PageIndex() == page::Outputs && host_.ManualMode() == 0;
+}
+
+bool EqCurveEditor::AuxWithoutTab() const {
+    return PageIndex() == page::Aux && host_.AuxTabIndex() == -1;
+}
+
+void EqCurveEditor::SetDragging(bool on) {
+    drag_.Dragging = on;
+    analyser_.SetDragging(on);
+}
+
+int EqCurveEditor::BandOfImage(int index) const {
+    if (CurrentModule() == DynamicEqModule) {
+        return index; // the dynamic EQ's points are its bands
+    }
+    const std::string caption = host_.PointLabelCaption(PageIndex(), index);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(caption.data(), caption.data() + caption.size(), n);
+    if (ec != std::errc() || end != caption.data() + caption.size() || n < 1) {
+        return -1;
+    }
+    return n - 1;
+}
+
+ModuleAddr EqCurveEditor::BandAddress(int index, int k) const {
+    const int band = BandOfImage(index);
+    if (band < 0) {
+        return -1;
+    }
+    const int m = CurrentModule();
+    return MakeAddr(m, EqSlot(m, band, k));
+}
+
+void EqCurveEditor::ActivateBandEdit(int index, int k) {
+    const ModuleAddr a = BandAddress(index, k);
+    if (InStore(a)) {
+        host_.ActivateEdit(a);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Curve redraw
+
+void EqCurveEditor::RedrawEQCurve(int band, int module) {
+    if (band < 0 || band > AllPoints || host_.RedrawSuspended() || module < 0 || module >= 25) {
+        return;
+    }
+    const bool auxUpper = module == AuxModule && host_.AuxPointLabelsTransparent();
+    const int loaded = LoadEQPoints(table_, band, module, host_.Store(),
+                                    auxUpper ? AuxBands::Upper : AuxBands::Lower);
+    if (loaded < 0) {
+        return;
+    }
+    const int bands = LastBandOf(loaded) + 1;
+    const int filters = FilterPointsOf(loaded);
+    if (band == AllPoints) {
+        loadedModule_ = module;
+        for (int i = 0; i < PointImageCount; ++i) {
+            images_[static_cast<std::size_t>(i)].Visible = i < bands;
+        }
+        images_[HpfImage].Visible = filters >= 1;
+        images_[LpfImage].Visible = filters >= 2;
+    }
+    const int lastPoint = LastPointOf(loaded);
+    DrawEQGrid(2);
+
+    table_.Compute(band, lastPoint);
+    if (!drag_.Dragging) {
+        for (int i = 0; i <= lastPoint; ++i) {
+            if (band != AllPoints && band != i) {
+                continue;
+            }
+            EQPoint& p = table_.Points[static_cast<std::size_t>(i)];
+            // Points after the bands are the high-pass and then the low-pass filter.
+            const int image = i < bands ? i : (i == bands ? HpfImage : LpfImage);
+            if (i >= bands) {
+                p.Gain = 0;
+            }
+            PointImageState& img = images_[static_cast<std::size_t>(image)];
+            img.Left = Px(geometry_.FreqToX(p.Frequency) - S / 2);
+            img.Top = Px(geometry_.GainToY(p.Gain) - S / 2);
+        }
+    }
+
+    PlaceLabel(band, lastPoint, bands);
+
+    if (analyser_.On() && CurrentModule() == AuxModule) {
+        DrawSpectrum(true);
+    }
+
+    ChannelResponse(table_, lastPoint, module, sum_);
+    for (int j = 0; j <= CurvePoints; ++j) {
+        SplinePoint& pt = curve_[static_cast<std::size_t>(j)];
+        if (band == AllPoints) {
+            pt.X = RoundHalfEven(j * static_cast<double>(geometry_.Width) / CurvePoints);
+        }
+        pt.Y = RoundHalfEven(geometry_.GainToY(sum_[static_cast<std::size_t>(j)]));
+    }
+    if (module == AuxModule) {
+        for (int i = 0; i < 6; ++i) {
+            images_[static_cast<std::size_t>(i)].Visible = auxUpper ? i >= 3 : i < 3;
+        }
+    }
+    PaintCurve();
+    Changed();
+}
+
+void EqCurveEditor::PlaceLabel(int band, int lastPoint, int bands) {
+    if (band == AllPoints || band > lastPoint) {
+        label_.Visible = false;
+        return;
+    }
+    const EQPoint& p = table_.Points[static_cast<std::size_t>(band)];
+    const bool highPass = band == bands;
+    const bool lowPass = band == bands + 1;
+    const int anchor = highPass ? HpfImage : (lowPass ? LpfImage : band);
+    label_.Text = PointLabelText(p, highPass, lowPass);
+    const auto [w, h] = measure_(label_.Text);
+    label_.Width = w;
+    label_.Height = h;
+    label_.Visible = true;
+    const PointImageState& a = images_[static_cast<std::size_t>(anchor)];
+    label_.Left = a.Left - w / 2 + S / 2;
+    label_.Top = p.Gain >= 0 ? a.Top + S : a.Top - h - 1;
+}
+
+void EqCurveEditor::PaintCurve() {
+    painter_.Paint(picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints),
+                   curveColour_);
+}
+
+// ---------------------------------------------------------------------------------
+// Drag flush and tick
+
+void EqCurveEditor::Dispatch(bool frequency) {
+    const int i = drag_.LastIndex;
+    const int m = loadedModule_;
+    if (i < 0 || m < 0) {
+        return;
+    }
+    const double raw = frequency ? drag_.PendingFreqRaw : drag_.PendingGainRaw;
+    if (i < HpfImage) {
+        host_.ApplyValue(frequency ? DragTarget::BandFrequency : DragTarget::BandGain,
+                         MakeAddr(m, EqSlot(m, i, frequency ? 1 : 2)), raw);
+        return;
+    }
+    const int hp = HighPassSlot(m);
+    if (frequency && hp >= 0) {
+        // Filter points have no gain; their frequency sits behind the type slot.
+        host_.ApplyValue(DragTarget::FilterFrequency,
+                         MakeAddr(m, hp + 1 + (i == LpfImage ? 2 : 0)), raw);
+    }
+}
+
+void EqCurveEditor::SendDragValues(bool checkRedraw) {
+    if (checkRedraw) {
+        const LastChange lc = host_.LastChanged();
+        if (!(lc == drawn_)) {
+            drawn_ = lc;
+            const int p = EqParamOf(lc.Address);
+            if (p != NoEqParam) {
+                RedrawEQCurve(p / 256, ModuleOf(lc.Address));
+            }
+        }
+    }
+    const bool freq = drag_.PendingFreqRaw != drag_.SentFreqRaw;
+    const bool gain = drag_.PendingGainRaw != drag_.SentGainRaw;
+    if (freq && gain) {
+        Dispatch(true);
+        drag_.SentFreqRaw = drag_.PendingFreqRaw;
+        drag_.SentGainRaw = drag_.PendingGainRaw;
+        Dispatch(false);
+    } else if (freq) {
+        Dispatch(true);
+        drag_.SentFreqRaw = drag_.PendingFreqRaw;
+    } else if (gain) {
+        drag_.SentGainRaw = drag_.PendingGainRaw;
+        Dispatch(false);
+    }
+}
+
+void EqCurveEditor::Timer1Timer() {
+    SendDragValues(true);
+    AnalyserTick();
+}
+
+void EqCurveEditor::AnalyserTick() {
+    if (analyser_.Tick(CurrentModule() == AuxModule) == SpectrumAnalyser::TickResult::Draw) {
+        DrawSpectrum(false);
+    }
+}
+
+void EqCurveEditor::DrawSpectrum(bool overlay) {
+    if (picture_.isNull()) {
+        return;
+    }
+    if (!overlay) {
+        DrawEQGrid(2);
+    }
+    analyser_.BarRows(geometry_, barRows_);
+    PaintBars(picture_, barRows_);
+    if (!overlay) {
+        PaintCurve();
+        Changed();
+    }
+}
+
+bool EqCurveEditor::SwitchAnalyser(bool on) {
+    const bool found = analyser_.AudioFound();
+    if (on && found) {
+        analyser_.SetOn(true);
+        return true;
+    }
+    analyser_.SetOn(false);
+    RedrawEQCurve(AllPoints, CurrentModule());
+    return found;
+}
+
+// ---------------------------------------------------------------------------------
+// Mouse
+
+void EqCurveEditor::EP1MouseDown(int index, MouseButton button, int x, int y) {
+    if (AuxWithoutTab() || button == MouseButton::Other) {
+        return;
+    }
+    drag_.PressX = x;
+    drag_.PressY = y;
+    SetDragging(true);
+    drag_.DragIndex = index >= 0 && index < PointImageCount ? index : -1;
+    if (drag_.DragIndex == -1 || !host_.StartupDone()) {
+        SetDragging(false); // nothing to drag before start-up is done
+        return;
+    }
+    const int m = CurrentModule();
+
+    if (button == MouseButton::Right) {
+        SetDragging(false);
+        if (OutputsLocked()) {
+            return;
+        }
+        if (index < HpfImage) {
+            ActivateBandEdit(index, 3); // the Q edit
+        }
+        drag_.RightMode = true;
+        // Q steps compare picture positions.
+        drag_.PressX = Image(index).Left + x;
+        drag_.PressY = Image(index).Top + y;
+        return;
+    }
+
+    drag_.RightMode = false;
+    if (OutputsLocked()) {
+        SetDragging(false);
+        return;
+    }
+    if (index < HpfImage) {
+        ActivateBandEdit(index, 1);
+    } else {
+        const ChannelLayout layout = ChannelLayoutOf(m);
+        if (layout.HasFilters()) {
+            RedrawEQCurve(layout.Bands + index - HpfImage, m); // shows its label
+        }
+    }
+    // A new drag sends only what it changes: start from the values the image shows.
+    SendDragValues(false);
+    const PointImageState& img = Image(index);
+    const double freq = std::round(geometry_.XToFreq(img.Left + S / 2));
+    const double gain = std::clamp(geometry_.YToGain(img.Top + S / 2),
+                                   static_cast<double>(DragBottomDb),
+                                   static_cast<double>(DragTopDb));
+    drag_.PendingFreqRaw = drag_.SentFreqRaw = ParseValue(scale::BandFreq, freq);
+    drag_.PendingGainRaw = drag_.SentGainRaw = ParseValue(scale::BandGain, gain);
+}
+
+void EqCurveEditor::EP1MouseMove(int /*index*/, int x, int y) {
+    if (!drag_.Dragging || drag_.DragIndex == -1 || AuxWithoutTab()) {
+        return;
+    }
+    const int i = drag_.DragIndex;
+    int dX = x - drag_.PressX;
+    int dY = y - drag_.PressY;
+    if (std::abs(dX) < limits_.MoveThresholdX && std::abs(dY) < limits_.MoveThresholdY) {
+        return;
+    }
+    const int pg = PageIndex();
+    const PointMove rule = PointMoveRule(pg, i);
+    if (rule == PointMove::None || (host_.EqPassLabelVisible() && BypassBlocksMove(pg, i))) {
+        return;
+    }
+    if (rule == PointMove::HorizontalOnly) {
+        dY = 0;
+    }
+
+    PointImageState& img = images_[static_cast<std::size_t>(i)];
+    img.Left += dX;
+    img.Top = std::clamp(img.Top + dY, limits_.TopLimit, limits_.BottomLimit);
+    if (i == LpfImage) {
+        const int r = geometry_.Width; // the picture sits at Left 0
+        if (img.Left > r - S / 2) {
+            img.Left = r - S / 2;
+        } else if (img.Left > r - S) {
+            img.Left = r - S;
+        }
+    }
+    if (img.Left < geometry_.FreqToX(LowestDragHz) - S / 2) {
+        img.Left = Px(geometry_.FreqToX(LowestDragHz)) - S / 2;
+    }
+
+    drag_.DragFreq = std::round(geometry_.XToFreq(img.Left + S / 2));
+    drag_.DragGain = geometry_.YToGain(img.Top + S / 2);
+
+    const int out = host_.OutputSelect();
+    if ((out == 18 || out == 19) && i >= HpfImage) {
+        if (drag_.DragFreq > SubwooferFilterTopHz) {
+            drag_.DragFreq = SubwooferFilterTopHz;
+            img.Left = Px(geometry_.FreqToX(SubwooferFilterTopHz) - S / 2);
+        }
+    } else if (drag_.DragFreq > HighestDragHz) {
+        drag_.DragFreq = HighestDragHz;
+        img.Left = Px(geometry_.FreqToX(HighestDragHz) - S / 2);
+    }
+
+    drag_.DragGain = std::clamp(drag_.DragGain, static_cast<double>(DragBottomDb),
+                                static_cast<double>(DragTopDb));
+    if (pg == page::DynamicEq && drag_.DragGain < DynamicEqBottomDb) {
+        drag_.DragGain = DynamicEqBottomDb;
+        img.Top = Px(geometry_.GainToY(DynamicEqBottomDb) - S / 2);
+    }
+
+    drag_.LastIndex = i;
+    SendDragValues(true);
+    drag_.PendingFreqRaw = ParseValue(scale::BandFreq, drag_.DragFreq);
+    drag_.PendingGainRaw = ParseValue(scale::BandGain, drag_.DragGain);
+    if (drag_.PendingFreqRaw != drag_.SentFreqRaw || drag_.PendingGainRaw != drag_.SentGainRaw) {
+        SendDragValues(false);
+    }
+    Changed();
+}
+
+void EqCurveEditor::EP1MouseUp(int index, MouseButton button) {
+    if (button != MouseButton::Left) {
+        return;
+    }
+    drag_.RightMode = false;
+    if (!drag_.Dragging || AuxWithoutTab()) {
+        return;
+    }
+    SetDragging(false);
+    if (index >= 0 && index < HpfImage && !OutputsLocked()) {
+        ActivateBandEdit(index, 1);
+    }
+}
+
+void EqCurveEditor::Image1MouseMove(bool rightHeld, int x, int y) {
+    if (!rightHeld || !drag_.RightMode || drag_.DragIndex < 0 || drag_.DragIndex >= HpfImage) {
+        return;
+    }
+    if (x - drag_.PressX >= QStepPixels) {
+        host_.StepActiveEdit(StepUp);
+    } else if (drag_.PressX - x >= QStepPixels) {
+        host_.StepActiveEdit(StepDown);
+    } else {
+        return;
+    }
+    SetDragging(false);
+    drag_.PressX = x;
+    drag_.PressY = y;
+    drag_.LastIndex = drag_.DragIndex;
+}
+
+void EqCurveEditor::Image1MouseUp(MouseButton button) {
+    if (button != MouseButton::Right || !drag_.RightMode || OutputsLocked()) {
+        return;
+    }
+    SetDragging(false);
+    drag_.RightMode = false;
+    if (drag_.DragIndex >= 0 && drag_.DragIndex < FreqEditAgainBelow) {
+        ActivateBandEdit(drag_.DragIndex, 1);
+    }
+}
+
+void EqCurveEditor::EQlabelMouseUp() {
+    drag_.RightMode = false;
+    SetDragging(false);
+}
+
+bool EqCurveEditor::FormMouseWheel(int delta) {
+    if (!host_.WheelActive()) {
+        return false;
+    }
+    if (delta > 0) {
+        host_.StepActiveEdit(StepUp);
+    } else if (delta < 0) {
+        host_.StepActiveEdit(StepDown);
+    }
+    return true;
+}
+
+} // namespace dq5
