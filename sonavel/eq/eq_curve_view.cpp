@@ -89,8 +89,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint pos = e->position().toPoint();
         if (e->buttons() & Qt::RightButton) {
-            // The right button moves over the picture, not the image.
-            const QPoint pic = mapTo(view_.picture_, pos);
+            // The right button moves over the picture, not the image; the picture
+            // fills the panel both sit on.
+            const QPoint pic = view_.picture_->mapFrom(parentWidget(), mapToParent(pos));
             view_.editor_.Image1MouseMove(true, pic.x(), pic.y());
         } else {
             view_.editor_.EP1MouseMove(index_, pos.x(), pos.y());
