@@ -233,12 +233,13 @@ void EqCurveEditor::RedrawEQCurve(int band, int module) {
     }
 
     ChannelResponse(table_, lastPoint, module, sum_);
-    for (int j = 0; j <= CurvePoints; ++j) {
-        SplinePoint& pt = curve_[static_cast<std::size_t>(j)];
-        if (band == AllPoints) {
-            pt.X = RoundHalfEven(j * static_cast<double>(geometry_.Width) / CurvePoints);
+    if (band == AllPoints) {
+        CurveSamplesOf(sum_, geometry_, curve_);
+    } else {
+        for (int j = 0; j <= CurvePoints; ++j) { // the columns stay those of the last full redraw
+            SplinePoint& pt = curve_[static_cast<std::size_t>(j)];
+            pt.Y = RoundHalfEven(geometry_.GainToY(sum_[static_cast<std::size_t>(j)]));
         }
-        pt.Y = RoundHalfEven(geometry_.GainToY(sum_[static_cast<std::size_t>(j)]));
     }
     if (module == AuxModule) {
         for (int i = 0; i < 6; ++i) {

@@ -126,7 +126,7 @@ EqCurveView::EqCurveView(EqViewHost& host, QWidget* parent)
     setObjectName("AdvPanel1");
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(32, 32, 32));
+    pal.setColor(QPalette::Window, eqcolour::Panel);
     setPalette(pal);
 
     panel2_ = new QWidget(this);

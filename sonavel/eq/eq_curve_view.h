@@ -20,12 +20,10 @@ class EqPicture;
 class EqCurveView : public QWidget {
     Q_OBJECT
 public:
-    // Room around the picture's panel for the dB labels (left) and the frequency
-    // labels (below).
-    static constexpr int MarginLeft = 46;
-    static constexpr int MarginTop = 6;
-    static constexpr int MarginRight = 6;
-    static constexpr int MarginBottom = 16;
+    static constexpr int MarginLeft = AxisMarginLeft;
+    static constexpr int MarginTop = AxisMarginTop;
+    static constexpr int MarginRight = AxisMarginRight;
+    static constexpr int MarginBottom = AxisMarginBottom;
     // The view's size for a picture of `picture` size.
     static QSize SizeForPicture(QSize picture);
 

@@ -3,6 +3,7 @@
 
 #include "sonavel/eq/filter_response.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -25,6 +26,14 @@ double EqGeometry::GainToY(double db) const {
 
 double EqGeometry::YToGain(double y) const {
     return TopDb - y / (Height - 1) * (TopDb - BottomDb);
+}
+
+void CurveSamplesOf(const EqCurve& response, const EqGeometry& g, std::span<SplinePoint> out) {
+    const std::size_t n = std::min(out.size(), response.size());
+    for (std::size_t j = 0; j < n; ++j) {
+        out[j] = {RoundHalfEven(static_cast<double>(j) * g.Width / CurvePoints),
+                  RoundHalfEven(g.GainToY(response[j]))};
+    }
 }
 
 DragLimits DragLimitsFor(const EqGeometry& g, int imageSize) {

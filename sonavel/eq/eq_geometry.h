@@ -2,6 +2,10 @@
 // Pixel geometry of the EQ picture: frequency and gain axes, drag limits, the
 // rules that say which points may move on which page, and the axis labels.
 
+#include "sonavel/eq/cardinal_spline.h"
+#include "sonavel/eq/filter_response.h"
+
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,12 @@ inline constexpr int PointImageSize = 16;     // the square point images
 inline constexpr double LowestDragHz = 19.5;
 inline constexpr double HighestDragHz = 20600;
 inline constexpr double SubwooferFilterTopHz = 303;
+
+// Room around the picture for the dB labels (left) and the frequency labels (below).
+inline constexpr int AxisMarginLeft = 46;
+inline constexpr int AxisMarginTop = 6;
+inline constexpr int AxisMarginRight = 6;
+inline constexpr int AxisMarginBottom = 16;
 
 // Design size of the picture.
 inline constexpr int DesignPictureWidth = 938;
@@ -34,6 +44,10 @@ struct EqGeometry {
     double GainToY(double db) const;
     double YToGain(double y) const;
 };
+
+// Pixel position of each grid value of a channel response (N + 1 points):
+// x = round(j * W / N), y = round(GainToY(dB)). `out` holds GridPositions points.
+void CurveSamplesOf(const EqCurve& response, const EqGeometry& g, std::span<SplinePoint> out);
 
 // Thresholds below which a drag does not move a point, and the allowed range of
 // a point image's Top.

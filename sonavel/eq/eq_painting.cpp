@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace dq5 {
 
@@ -90,20 +93,88 @@ QFont AxisLabelFont() {
     return f;
 }
 
+namespace {
+
+// Stroke glyphs on a 4 x 6 box (y down) for the characters of the axis labels.
+struct Glyph {
+    char C;
+    const char* Strokes; // polylines of "xy" digit pairs, separated by '|'
+};
+constexpr std::array<Glyph, 17> Glyphs = {{
+    {'0',"10304145363516050110"},       {'1', "1120|2026"},          {'2', "004043030646"},
+    {'3', "00404606|0343"},    {'4', "300444|3036"},        {'5', "400003434606"},
+    {'6', "400006464303"},     {'7', "004046"},             {'8', "0040460600|0343"},
+    {'9', "430300404606"},     {'-', "1333"},               {'d', "4046060343"},
+    {'B', "003041423303|33444536060600"}, {'H', "0006|4046|0343"}, {'z', "03430646"},
+    {'K', "0006|400346"},      {' ', ""},
+}};
+constexpr double GlyphAdvance = 6;
+constexpr double SpaceAdvance = 2.5;
+constexpr double GlyphHeight = 9; // pixels for the 6 units of the box
+
+double TextWidth(std::string_view text) {
+    double w = 0;
+    for (char c : text) {
+        w += c == ' ' ? SpaceAdvance : GlyphAdvance;
+    }
+    return w > 0 ? w - 1 : 0;
+}
+
+void StrokeText(QPainter& p, std::string_view text, double left, double top) {
+    const double sy = GlyphHeight / 6;
+    double x = left;
+    for (char c : text) {
+        const auto g = std::find_if(Glyphs.begin(), Glyphs.end(),
+                                    [c](const Glyph& gl) { return gl.C == c; });
+        if (g != Glyphs.end()) {
+            QPainterPath path;
+            bool start = true;
+            for (const char* s = g->Strokes; *s != '\0';) {
+                if (*s == '|') {
+                    start = true;
+                    ++s;
+                    continue;
+                }
+                // Whole pixels plus a half: one-pixel strokes stay sharp.
+                const QPointF pt(std::floor(x) + (s[0] - '0') + 0.5,
+                                 std::floor(top) + Px((s[1] - '0') * sy) + 0.5);
+                start ? path.moveTo(pt) : path.lineTo(pt);
+                start = false;
+                s += 2;
+            }
+            p.drawPath(path);
+        }
+        x += c == ' ' ? SpaceAdvance : GlyphAdvance;
+    }
+}
+
+} // namespace
+
 void PaintAxisLabels(QPainter& p, const std::vector<AxisLabel>& labels) {
     p.save();
-    p.setFont(AxisLabelFont());
-    p.setPen(eqcolour::AxisText);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(eqcolour::AxisText, 1.0));
+    p.setBrush(Qt::NoBrush);
     for (const AxisLabel& l : labels) {
         if (!l.Shown) {
             continue;
         }
-        const Qt::Alignment a =
-            (l.RightAligned ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter;
-        p.drawText(QRect(l.Left, l.Top, l.Width, l.Height), static_cast<int>(a),
-                   QString::fromStdString(l.Text));
+        const double w = TextWidth(l.Text);
+        const double left = l.RightAligned ? l.Left + l.Width - w - 1 : l.Left + (l.Width - w) / 2;
+        StrokeText(p, l.Text, left, l.Top + (l.Height - GlyphHeight) / 2);
     }
     p.restore();
+}
+
+QImage PaintLabelledPicture(const QImage& picture) {
+    const EqGeometry g(picture.width(), picture.height());
+    QImage out(picture.width() + AxisMarginLeft + AxisMarginRight,
+               picture.height() + AxisMarginTop + AxisMarginBottom, QImage::Format_RGB32);
+    out.fill(eqcolour::Panel);
+    QPainter p(&out);
+    p.drawImage(AxisMarginLeft, AxisMarginTop, picture);
+    PaintAxisLabels(p, AxisLabels(g, AxisMarginLeft, AxisMarginTop));
+    return out;
 }
 
 } // namespace dq5

@@ -27,6 +27,7 @@ inline const QColor CurveNormal(246, 152, 62); // page switch
 inline const QColor CurveManual(250, 102, 20); // auto/manual buttons, manual
 inline const QColor CurveLocked(172, 172, 172); // outputs in automatic mode
 inline const QColor AxisText(255, 255, 255);
+inline const QColor Panel(32, 32, 32); // around the picture, behind the axis labels
 } // namespace eqcolour
 
 inline constexpr double CurveTension = 0.4;
@@ -54,7 +55,12 @@ void PaintBars(QImage& picture, std::span<const double> rows);
 // The font of the axis labels.
 QFont AxisLabelFont();
 
-// Draws the shown axis labels as text (for pictures made without widgets).
+// Draws the shown axis labels for pictures made without widgets. The texts are
+// stroked from built-in glyphs, so no font database (and no GUI application
+// object) is needed.
 void PaintAxisLabels(QPainter& p, const std::vector<AxisLabel>& labels);
+
+// The picture inside the axis margins with its labels drawn, as the view shows it.
+QImage PaintLabelledPicture(const QImage& picture);
 
 } // namespace dq5
