@@ -8,7 +8,7 @@ PRESET="${DQ5_PRESET:-release}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-l10n-tools libgl-dev
-  libhidapi-dev libudev-dev
+  libhidapi-dev libudev-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk
 )

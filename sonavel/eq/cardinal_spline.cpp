@@ -15,8 +15,8 @@ void CardinalBezier(std::span<const SplinePoint> points, double tension,
     // A Hermite tangent m becomes a Bézier control point one third along it.
     const double k = tension / 3.0;
     auto at = [&](std::ptrdiff_t i) {
-        return points[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
-            i, 0, static_cast<std::ptrdiff_t>(n) - 1))];
+        return points[static_cast<std::size_t>(
+            std::clamp<std::ptrdiff_t>(i, 0, static_cast<std::ptrdiff_t>(n) - 1))];
     };
     for (std::size_t s = 0; s + 1 < n; ++s) {
         const auto i = static_cast<std::ptrdiff_t>(s);

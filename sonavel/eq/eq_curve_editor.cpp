@@ -292,8 +292,8 @@ void EqCurveEditor::Dispatch(bool frequency) {
     const int hp = HighPassSlot(m);
     if (frequency && hp >= 0) {
         // Filter points have no gain; their frequency sits behind the type slot.
-        host_.ApplyValue(DragTarget::FilterFrequency,
-                         MakeAddr(m, hp + 1 + (i == LpfImage ? 2 : 0)), raw);
+        host_.ApplyValue(DragTarget::FilterFrequency, MakeAddr(m, hp + 1 + (i == LpfImage ? 2 : 0)),
+                         raw);
     }
 }
 
@@ -343,7 +343,9 @@ void EqCurveEditor::DrawSpectrum(bool overlay) {
         DrawEQGrid(2);
     }
     analyser_.BarRows(geometry_, barRows_);
-    PaintBars(picture_, barRows_);
+    barTops_.resize(barRows_.size());
+    std::transform(barRows_.begin(), barRows_.end(), barTops_.begin(), Px);
+    PaintBars(picture_, barTops_);
     if (!overlay) {
         PaintCurve();
         Changed();
@@ -410,9 +412,9 @@ void EqCurveEditor::EP1MouseDown(int index, MouseButton button, int x, int y) {
     SendDragValues(false);
     const PointImageState& img = Image(index);
     const double freq = std::round(geometry_.XToFreq(img.Left + S / 2));
-    const double gain = std::clamp(geometry_.YToGain(img.Top + S / 2),
-                                   static_cast<double>(DragBottomDb),
-                                   static_cast<double>(DragTopDb));
+    const double gain =
+        std::clamp(geometry_.YToGain(img.Top + S / 2), static_cast<double>(DragBottomDb),
+                   static_cast<double>(DragTopDb));
     drag_.PendingFreqRaw = drag_.SentFreqRaw = ParseValue(scale::BandFreq, freq);
     drag_.PendingGainRaw = drag_.SentGainRaw = ParseValue(scale::BandGain, gain);
 }

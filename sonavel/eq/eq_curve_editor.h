@@ -173,6 +173,7 @@ private:
 
     SpectrumAnalyser analyser_;
     std::vector<double> barRows_;
+    std::vector<int> barTops_;
 };
 
 } // namespace dq5

@@ -75,7 +75,7 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        const QString text = index_ == HpfImage ? "H"
+        const QString text = index_ == HpfImage   ? "H"
                              : index_ == LpfImage ? "L"
                                                   : QString::number(index_ + 1);
         p.drawText(rect(), Qt::AlignCenter, text);
@@ -121,8 +121,7 @@ QSize EqCurveView::SizeForPicture(QSize picture) {
             picture.height() + MarginTop + MarginBottom};
 }
 
-EqCurveView::EqCurveView(EqViewHost& host, QWidget* parent)
-    : QWidget(parent), editor_(host) {
+EqCurveView::EqCurveView(EqViewHost& host, QWidget* parent) : QWidget(parent), editor_(host) {
     setObjectName("AdvPanel1");
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -148,8 +147,8 @@ EqCurveView::EqCurveView(EqViewHost& host, QWidget* parent)
 
     editor_.SetMeasure([this](const std::string& text) {
         const QFontMetrics fm(label_->font());
-        const QRect r = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignCenter,
-                                        QString::fromStdString(text));
+        const QRect r =
+            fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignCenter, QString::fromStdString(text));
         return std::pair<int, int>(r.width() + 4, r.height() + 2);
     });
     editor_.SetChangedHandler([this] { Sync(); });

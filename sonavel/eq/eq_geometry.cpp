@@ -116,7 +116,8 @@ std::vector<AxisLabel> AxisLabels(const EqGeometry& g, int panelLeft, int panelT
         l.Width = freqWidth;
         l.Height = height;
         l.Shown = true;
-        l.Left = static_cast<int>(RoundHalfEven(g.FreqToX(marks[i].Hz))) + panelLeft - freqWidth / 2;
+        l.Left =
+            static_cast<int>(RoundHalfEven(g.FreqToX(marks[i].Hz))) + panelLeft - freqWidth / 2;
         l.Top = panelTop + g.Height;
         out.push_back(l);
     }

@@ -11,9 +11,9 @@
 
 namespace dq5 {
 
-inline constexpr int TopDb = 15;        // gain at pixel row 0
-inline constexpr int BottomDb = -27;    // gain at the last pixel row
-inline constexpr int DragTopDb = 12;    // highest gain a dragged point reaches
+inline constexpr int TopDb = 15;     // gain at pixel row 0
+inline constexpr int BottomDb = -27; // gain at the last pixel row
+inline constexpr int DragTopDb = 12; // highest gain a dragged point reaches
 inline constexpr int DragBottomDb = -24;
 inline constexpr int DynamicEqBottomDb = -12; // lowest dragged gain on the dynamic EQ page
 inline constexpr int PointImageSize = 16;     // the square point images

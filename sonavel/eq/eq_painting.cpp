@@ -69,20 +69,33 @@ void CurvePainter::Paint(QImage& picture, std::span<const SplinePoint> points,
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(colour, CurvePenWidth);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::BevelJoin);
     p.setPen(pen);
     p.drawPath(path_);
 }
 
-void PaintBars(QImage& picture, std::span<const double> rows) {
-    QPainter p(&picture);
-    p.setPen(QPen(eqcolour::Bars, BarPenWidth));
+void PaintBars(QImage& picture, std::span<const int> tops) {
+    if (picture.format() != QImage::Format_RGB32) {
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    }
+    // A vertical line of the two-pixel bar pen covers its column and the one to the
+    // left, from the bar's top row to the bottom; written row by row.
+    const int w = picture.width();
     const int h = picture.height();
-    for (std::size_t x = 0; x < rows.size(); ++x) {
-        const int top = Px(rows[x]);
-        if (top < h) {
-            p.drawLine(static_cast<int>(x), h, static_cast<int>(x), top);
+    const int columns = std::min(static_cast<int>(tops.size()), w + 1);
+    const QRgb colour = eqcolour::Bars.rgb();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < columns; ++x) {
+            if (tops[static_cast<std::size_t>(x)] <= y) {
+                if (x < w) {
+                    line[x] = colour;
+                }
+                if (x > 0) {
+                    line[x - 1] = colour;
+                }
+            }
         }
     }
 }
@@ -101,12 +114,23 @@ struct Glyph {
     const char* Strokes; // polylines of "xy" digit pairs, separated by '|'
 };
 constexpr std::array<Glyph, 17> Glyphs = {{
-    {'0',"10304145363516050110"},       {'1', "1120|2026"},          {'2', "004043030646"},
-    {'3', "00404606|0343"},    {'4', "300444|3036"},        {'5', "400003434606"},
-    {'6', "400006464303"},     {'7', "004046"},             {'8', "0040460600|0343"},
-    {'9', "430300404606"},     {'-', "1333"},               {'d', "4046060343"},
-    {'B', "003041423303|33444536060600"}, {'H', "0006|4046|0343"}, {'z', "03430646"},
-    {'K', "0006|400346"},      {' ', ""},
+    {'0', "10304145363516050110"},
+    {'1', "1120|2026"},
+    {'2', "004043030646"},
+    {'3', "00404606|0343"},
+    {'4', "300444|3036"},
+    {'5', "400003434606"},
+    {'6', "400006464303"},
+    {'7', "004046"},
+    {'8', "0040460600|0343"},
+    {'9', "430300404606"},
+    {'-', "1333"},
+    {'d', "4046060343"},
+    {'B', "003041423303|33444536060600"},
+    {'H', "0006|4046|0343"},
+    {'z', "03430646"},
+    {'K', "0006|400346"},
+    {' ', ""},
 }};
 constexpr double GlyphAdvance = 6;
 constexpr double SpaceAdvance = 2.5;
@@ -124,8 +148,8 @@ void StrokeText(QPainter& p, std::string_view text, double left, double top) {
     const double sy = GlyphHeight / 6;
     double x = left;
     for (char c : text) {
-        const auto g = std::find_if(Glyphs.begin(), Glyphs.end(),
-                                    [c](const Glyph& gl) { return gl.C == c; });
+        const auto g =
+            std::find_if(Glyphs.begin(), Glyphs.end(), [c](const Glyph& gl) { return gl.C == c; });
         if (g != Glyphs.end()) {
             QPainterPath path;
             bool start = true;

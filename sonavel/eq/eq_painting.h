@@ -23,8 +23,8 @@ inline const QColor StrongLine(110, 110, 110);
 inline const QColor MiddleLine(60, 60, 60);
 inline const QColor WeakLine(43, 43, 43);
 inline const QColor Bars(62, 62, 255);
-inline const QColor CurveNormal(246, 152, 62); // page switch
-inline const QColor CurveManual(250, 102, 20); // auto/manual buttons, manual
+inline const QColor CurveNormal(246, 152, 62);  // page switch
+inline const QColor CurveManual(250, 102, 20);  // auto/manual buttons, manual
 inline const QColor CurveLocked(172, 172, 172); // outputs in automatic mode
 inline const QColor AxisText(255, 255, 255);
 inline const QColor Panel(32, 32, 32); // around the picture, behind the axis labels
@@ -49,8 +49,8 @@ private:
     QPainterPath path_;
 };
 
-// Vertical bars from the bottom row up to rows[x] for every column x.
-void PaintBars(QImage& picture, std::span<const double> rows);
+// Vertical bars from the bottom row up to row tops[x] for every column x.
+void PaintBars(QImage& picture, std::span<const int> tops);
 
 // The font of the axis labels.
 QFont AxisLabelFont();

@@ -18,7 +18,7 @@ namespace dq5 {
 
 inline constexpr int SpectrumLength = 2048; // transform length
 inline constexpr int AnalysedSamples = 1024;
-inline constexpr double SpectrumBinHz = 23;  // the drawing takes bin k to lie at 23 k Hz
+inline constexpr double SpectrumBinHz = 23; // the drawing takes bin k to lie at 23 k Hz
 inline constexpr int BarSlotDivisor = 120;  // slot width = picture width div 120
 inline constexpr double MagnitudeReference = 128;
 inline constexpr double MagnitudeClamp = 120;

@@ -130,7 +130,7 @@ struct GainCase {
     int module;
     int pageIndex;
     int dy;
-    int topRaw; // gain raw value sent last
+    int topRaw;   // gain raw value sent last
     double topDb; // gain row the image stops on
 };
 

@@ -79,9 +79,9 @@ TEST_F(EqViewTest, LeftDragMovesThePointImageAndDispatches) {
     EXPECT_EQ(ep->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(ep->pos(), start + QPoint(90, -30));
     ASSERT_FALSE(host.applied.empty());
-    EXPECT_EQ(host.store.UiValue(MakeAddr(0, EqSlot(0, 3, 1))),
-              ParseValue(scale::BandFreq,
-                         std::round(view.Editor().Geometry().XToFreq(ep->x() + 8))));
+    EXPECT_EQ(
+        host.store.UiValue(MakeAddr(0, EqSlot(0, 3, 1))),
+        ParseValue(scale::BandFreq, std::round(view.Editor().Geometry().XToFreq(ep->x() + 8))));
 }
 
 TEST_F(EqViewTest, RightButtonOverThePictureStepsQ) {
@@ -152,8 +152,8 @@ public:
 void Save(QWidget& w, const std::string& name) {
     const QImage img = w.grab().toImage();
     ASSERT_FALSE(img.isNull());
-    EXPECT_TRUE(img.save(QString(EQVIEW_SHOT_DIR) + "/eqview_" + QString::fromStdString(name) +
-                         ".png"));
+    EXPECT_TRUE(
+        img.save(QString(EQVIEW_SHOT_DIR) + "/eqview_" + QString::fromStdString(name) + ".png"));
 }
 
 TEST_F(EqViewTest, Screenshots) {

@@ -69,8 +69,8 @@ public:
     bool RedrawSuspended() const override { return suspended; }
     std::string PointLabelCaption(int pageKind, int index) const override {
         static constexpr std::array<int, 10> bands = {15, 20, 7, 10, 5, 3, 6, 0, 3, 7};
-        const bool inRow = pageKind >= 0 && pageKind < 10 &&
-                           index < bands[static_cast<std::size_t>(pageKind)];
+        const bool inRow =
+            pageKind >= 0 && pageKind < 10 && index < bands[static_cast<std::size_t>(pageKind)];
         return inRow ? std::to_string(index + 1) : std::string();
     }
     bool AuxPointLabelsTransparent() const override { return auxUpper; }
