@@ -74,7 +74,8 @@ std::string PointLabelText(const EQPoint& p, bool highPass, bool lowPass) {
 EqCurveEditor::EqCurveEditor(EqViewHost& host) : host_(host), measure_(RoughMeasure) {}
 
 EqCurveEditor::~EqCurveEditor() {
-    if (source_ != nullptr) {
+    // No block may arrive while the analyser is being torn down.
+    if (source_) {
         source_->Stop();
     }
 }
@@ -119,14 +120,16 @@ void EqCurveEditor::Resize(int width, int height) {
     Changed();
 }
 
-void EqCurveEditor::StartAnalyserCapture(AudioSource* source) {
-    source_ = source;
-    const bool started =
-        source != nullptr && source->Start([this](const std::uint8_t* data, std::size_t n) {
-            analyser_.OnAudioRecord(data, n);
-        });
+void EqCurveEditor::StartAnalyserCapture(std::unique_ptr<AudioSource> source) {
+    if (source_) {
+        source_->Stop();
+    }
+    source_ = std::move(source);
+    const bool started = source_ && source_->Start([this](const std::uint8_t* data, std::size_t n) {
+        analyser_.OnAudioRecord(data, n);
+    });
     if (!started) {
-        source_ = nullptr;
+        source_.reset();
         analyser_.SetAudioFound(false);
     }
 }

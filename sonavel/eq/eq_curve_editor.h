@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -87,8 +88,9 @@ public:
     void Create(int width, int height);
     // The picture got a new size: grid, thresholds, limits, curve of the current page.
     void Resize(int width, int height);
-    // Starts the capture once; without a usable input AudioFound becomes false.
-    void StartAnalyserCapture(AudioSource* source);
+    // Takes the audio input and starts it; without a usable input (or with none
+    // given) AudioFound becomes false. The input is stopped before the editor goes.
+    void StartAnalyserCapture(std::unique_ptr<AudioSource> source);
 
     void DrawEQGrid(int mode);
     void RedrawEQCurve(int band, int module);
@@ -149,7 +151,7 @@ private:
     EqViewHost& host_;
     MeasureText measure_;
     std::function<void()> changed_;
-    AudioSource* source_ = nullptr;
+    std::unique_ptr<AudioSource> source_;
 
     EqGeometry geometry_;
     DragLimits limits_;

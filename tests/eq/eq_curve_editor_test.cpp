@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -458,25 +460,42 @@ public:
         handler = std::move(h);
         return works_;
     }
-    void Stop() override { stopped = true; }
+    void Stop() override {
+        if (stoppedFlag != nullptr) {
+            *stoppedFlag = true;
+        }
+    }
     BlockHandler handler;
-    bool stopped = false;
+    bool* stoppedFlag = nullptr;
 
 private:
     bool works_;
 };
 
+TEST(EqEditorLifetime, StopsItsAudioInputBeforeItGoes) {
+    FakeEqHost host;
+    bool stopped = false;
+    {
+        EqCurveEditor ed(host);
+        auto src = std::make_unique<FakeSource>(true);
+        src->stoppedFlag = &stopped;
+        ed.StartAnalyserCapture(std::move(src));
+        EXPECT_FALSE(stopped);
+    }
+    EXPECT_TRUE(stopped);
+}
+
 TEST_F(EqEditorTest, WithoutAudioInputTheAnalyserStaysOff) {
-    FakeSource none(false);
-    ed.StartAnalyserCapture(&none);
+    ed.StartAnalyserCapture(std::make_unique<FakeSource>(false));
     EXPECT_FALSE(ed.Analyser().AudioFound());
     EXPECT_FALSE(ed.SwitchAnalyser(true));
     EXPECT_FALSE(ed.Analyser().On());
 }
 
 TEST_F(EqEditorTest, AnalyserDrawsBarsOnTheAuxPageEveryElevenTicks) {
-    FakeSource src(true);
-    ed.StartAnalyserCapture(&src);
+    auto owned = std::make_unique<FakeSource>(true);
+    FakeSource& src = *owned;
+    ed.StartAnalyserCapture(std::move(owned));
     ASSERT_TRUE(ed.Analyser().AudioFound());
     Show(21, page::Aux);
     ASSERT_TRUE(ed.SwitchAnalyser(true));
@@ -500,8 +519,9 @@ TEST_F(EqEditorTest, AnalyserDrawsBarsOnTheAuxPageEveryElevenTicks) {
 }
 
 TEST_F(EqEditorTest, DraggingHoldsTheSpectrum) {
-    FakeSource src(true);
-    ed.StartAnalyserCapture(&src);
+    auto owned = std::make_unique<FakeSource>(true);
+    FakeSource& src = *owned;
+    ed.StartAnalyserCapture(std::move(owned));
     Show(21, page::Aux);
     ed.SwitchAnalyser(true);
     std::vector<std::uint8_t> loud(1024);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -192,8 +193,9 @@ TEST_F(EqViewTest, Screenshots) {
     Show(8, page::Outputs);
     Save(view, "output_automatic");
 
-    FedSource src;
-    view.Editor().StartAnalyserCapture(&src);
+    auto owned = std::make_unique<FedSource>();
+    FedSource& src = *owned;
+    view.Editor().StartAnalyserCapture(std::move(owned));
     view.Editor().SetCurveColour(eqcolour::CurveNormal);
     host.SetBand(21, 0, BandLowShelf, 20, 150, 16);
     host.SetBand(21, 1, BandPeak, 129, 105, 16);
