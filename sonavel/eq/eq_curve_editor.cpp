@@ -17,6 +17,7 @@ namespace dq5 {
 namespace {
 
 constexpr int S = PointImageSize;
+constexpr int HalfS = S / 2; // images are placed by their centre pixel
 constexpr int DynamicEqModule = 2;
 constexpr int QStepPixels = 3;
 constexpr int StepUp = 1;
@@ -224,8 +225,8 @@ void EqCurveEditor::RedrawEQCurve(int band, int module) {
                 p.Gain = 0;
             }
             PointImageState& img = images_[static_cast<std::size_t>(image)];
-            img.Left = Px(geometry_.FreqToX(p.Frequency) - S / 2);
-            img.Top = Px(geometry_.GainToY(p.Gain) - S / 2);
+            img.Left = Px(geometry_.FreqToX(p.Frequency) - HalfS);
+            img.Top = Px(geometry_.GainToY(p.Gain) - HalfS);
         }
     }
 
@@ -268,7 +269,7 @@ void EqCurveEditor::PlaceLabel(int band, int lastPoint, int bands) {
     label_.Height = h;
     label_.Visible = true;
     const PointImageState& a = images_[static_cast<std::size_t>(anchor)];
-    label_.Left = a.Left - w / 2 + S / 2;
+    label_.Left = a.Left - w / 2 + HalfS;
     label_.Top = p.Gain >= 0 ? a.Top + S : a.Top - h - 1;
 }
 
@@ -414,9 +415,9 @@ void EqCurveEditor::EP1MouseDown(int index, MouseButton button, int x, int y) {
     // A new drag sends only what it changes: start from the values the image shows.
     SendDragValues(false);
     const PointImageState& img = Image(index);
-    const double freq = std::round(geometry_.XToFreq(img.Left + S / 2));
+    const double freq = std::round(geometry_.XToFreq(img.Left + HalfS));
     const double gain =
-        std::clamp(geometry_.YToGain(img.Top + S / 2), static_cast<double>(DragBottomDb),
+        std::clamp(geometry_.YToGain(img.Top + HalfS), static_cast<double>(DragBottomDb),
                    static_cast<double>(DragTopDb));
     drag_.PendingFreqRaw = drag_.SentFreqRaw = ParseValue(scale::BandFreq, freq);
     drag_.PendingGainRaw = drag_.SentGainRaw = ParseValue(scale::BandGain, gain);
@@ -446,35 +447,35 @@ void EqCurveEditor::EP1MouseMove(int /*index*/, int x, int y) {
     img.Top = std::clamp(img.Top + dY, limits_.TopLimit, limits_.BottomLimit);
     if (i == LpfImage) {
         const int r = geometry_.Width; // the picture sits at Left 0
-        if (img.Left > r - S / 2) {
-            img.Left = r - S / 2;
+        if (img.Left > r - HalfS) {
+            img.Left = r - HalfS;
         } else if (img.Left > r - S) {
             img.Left = r - S;
         }
     }
-    if (img.Left < geometry_.FreqToX(LowestDragHz) - S / 2) {
-        img.Left = Px(geometry_.FreqToX(LowestDragHz)) - S / 2;
+    if (img.Left < geometry_.FreqToX(LowestDragHz) - HalfS) {
+        img.Left = Px(geometry_.FreqToX(LowestDragHz)) - HalfS;
     }
 
-    drag_.DragFreq = std::round(geometry_.XToFreq(img.Left + S / 2));
-    drag_.DragGain = geometry_.YToGain(img.Top + S / 2);
+    drag_.DragFreq = std::round(geometry_.XToFreq(img.Left + HalfS));
+    drag_.DragGain = geometry_.YToGain(img.Top + HalfS);
 
     const int out = host_.OutputSelect();
     if ((out == 18 || out == 19) && i >= HpfImage) {
         if (drag_.DragFreq > SubwooferFilterTopHz) {
             drag_.DragFreq = SubwooferFilterTopHz;
-            img.Left = Px(geometry_.FreqToX(SubwooferFilterTopHz) - S / 2);
+            img.Left = Px(geometry_.FreqToX(SubwooferFilterTopHz) - HalfS);
         }
     } else if (drag_.DragFreq > HighestDragHz) {
         drag_.DragFreq = HighestDragHz;
-        img.Left = Px(geometry_.FreqToX(HighestDragHz) - S / 2);
+        img.Left = Px(geometry_.FreqToX(HighestDragHz) - HalfS);
     }
 
     drag_.DragGain = std::clamp(drag_.DragGain, static_cast<double>(DragBottomDb),
                                 static_cast<double>(DragTopDb));
     if (pg == page::DynamicEq && drag_.DragGain < DynamicEqBottomDb) {
         drag_.DragGain = DynamicEqBottomDb;
-        img.Top = Px(geometry_.GainToY(DynamicEqBottomDb) - S / 2);
+        img.Top = Px(geometry_.GainToY(DynamicEqBottomDb) - HalfS);
     }
 
     drag_.LastIndex = i;

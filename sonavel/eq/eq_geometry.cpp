@@ -41,8 +41,9 @@ DragLimits DragLimitsFor(const EqGeometry& g, int imageSize) {
     l.MoveThresholdX = static_cast<int>(RoundHalfEven(g.Width / 361.0 / 1.5));
     l.MoveThresholdY =
         static_cast<int>(RoundHalfEven(g.Height / static_cast<double>((TopDb - BottomDb) * 10)));
-    l.TopLimit = static_cast<int>(RoundHalfEven(g.GainToY(DragTopDb) - imageSize / 2));
-    l.BottomLimit = static_cast<int>(RoundHalfEven(g.GainToY(DragBottomDb) - imageSize / 2));
+    const int half = imageSize / 2;
+    l.TopLimit = static_cast<int>(RoundHalfEven(g.GainToY(DragTopDb) - half));
+    l.BottomLimit = static_cast<int>(RoundHalfEven(g.GainToY(DragBottomDb) - half));
     return l;
 }
 

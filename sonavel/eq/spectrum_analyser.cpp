@@ -112,10 +112,11 @@ double SpectrumAnalyser::MagToY(double m, int height) const {
 void SpectrumAnalyser::BarRows(const EqGeometry& g, std::vector<double>& rows) const {
     rows.resize(static_cast<std::size_t>(g.Width) + 1);
     const int s = std::max(1, g.Width / BarSlotDivisor);
+    const int halfSlot = s / 2; // each slot shows the frequency at its middle
     double y = g.Height;
     for (int x = 0; x <= g.Width; ++x) {
         if (x % s == 0) {
-            const double f = g.XToFreq(x + s / 2);
+            const double f = g.XToFreq(x + halfSlot);
             const int k = static_cast<int>(RoundHalfEven(f / SpectrumBinHz));
             y = MagToY(Magnitude(k), g.Height);
             if (x / s < WeightedSlots) {
