@@ -1,0 +1,115 @@
+#pragma once
+// Which editor control stands for which parameter address: the control, partner and
+// companion tables, the button groups, the EQ point label rows and the tag derivation.
+// Controls are named here, never held: the windows look the names up.
+
+#include "sonavel/model/address.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dq5 {
+
+class ParameterStore;
+
+enum class ControlKind : std::uint8_t {
+    Slider,
+    DropList,
+    EditBox,
+    ValuePane,
+    BitmapButton,
+    PlainButton,
+    Label,
+    SpinButton,
+};
+
+// The window that owns a control (names repeat between the main window and the
+// input panel, so a control is its window plus its name).
+enum class FormId : std::uint8_t { Main, VolumePanel, SavePanel, InputPanel };
+
+struct ControlDesc {
+    std::string Name;
+    ControlKind Kind = ControlKind::EditBox;
+    FormId Form = FormId::Main;
+    int DesignTag = -1;     // tag the control carries before binding, -1 none
+    std::string DesignHint; // scale number, state or mode index set at design time
+};
+
+inline constexpr int NoControl = -1;
+inline constexpr int ExampleIndex = 0; // the hidden stand-in edit "0Example"
+
+struct Companions {
+    std::array<int, 4> Index{NoControl, NoControl, NoControl, NoControl};
+};
+
+// One named control's tag and hint after binding; -1 / empty where binding set none.
+struct Binding {
+    int Tag = -1;
+    std::string Hint;
+    bool HintSet = false;
+};
+
+class BindingTables {
+public:
+    // Every control the tables or groups name; index 0 is Example.
+    const std::vector<ControlDesc>& Controls() const { return controls_; }
+    const ControlDesc& Control(int index) const {
+        return controls_[static_cast<std::size_t>(index)];
+    }
+    // Index of a control by window and name, NoControl when unknown.
+    int Find(const std::string& name, FormId form = FormId::Main) const;
+
+    int ControlAt(ModuleAddr a) const;
+    int PartnerAt(ModuleAddr a) const;
+    int CompanionAt(ModuleAddr a, int place) const;
+
+    // The ControlTable entry for an address (the AUX second sub-page rebinds its gains).
+    void SetControlAt(ModuleAddr a, int index);
+
+    // Tags and hints of every control after the last BindControls (index as Controls()).
+    const std::vector<Binding>& Bindings() const { return bindings_; }
+    const Binding& BindingOf(int index) const {
+        return bindings_[static_cast<std::size_t>(index)];
+    }
+    void SetTag(int index, int tag) { bindings_[static_cast<std::size_t>(index)].Tag = tag; }
+
+    // Fill the tables and groups, derive tags and hints, zero the device mirror where
+    // the rule says so and write the start-up defaults. Safe to run more than once.
+    void BindControls(ParameterStore& store);
+    bool BindingBusy() const { return busy_; }
+
+    // Button groups in their fixed order (indices into Controls()).
+    std::vector<int> EffectButtons, MusicFunctionButtons, CopyButtons, CenSurButtons,
+        MainOutputButtons, MicButtons, NavigationButtons, HintButtons, LeftSyncRightButtons,
+        InputButtons, InputPanelButtons, SceneButtons;
+    // The gain spin buttons beside the band gain edits (not in the tables; their tag is
+    // the band's gain address from the start).
+    std::vector<int> GainSpinButtons;
+    // EQ point label rows by page kind 0..9, 22 places each (NoControl where empty).
+    std::array<std::array<int, 22>, 10> PointLabels{};
+
+private:
+    int Add(const std::string& name, ControlKind kind, FormId form = FormId::Main,
+            const std::string& hint = {}, int tag = -1);
+    void Put(ModuleAddr a, int control, int partner = NoControl);
+    void Fill();
+    void DeriveTags(ParameterStore& store);
+
+    std::vector<ControlDesc> controls_;
+    std::vector<Binding> bindings_;
+    std::array<std::array<int, SlotRoom>, ModuleCount> control_{};
+    std::array<std::array<int, SlotRoom>, ModuleCount> partner_{};
+    std::array<std::array<Companions, SlotRoom>, ModuleCount> companion_{};
+    bool filled_ = false;
+    bool busy_ = false;
+};
+
+// The prefix of a module's band controls ("Mus", "Mic", ...), empty for modules
+// without a band strip of their own. AUX bands 4..6 use "AUXMIC" numbered 1..3.
+std::string BandPrefix(int module, int band);
+// The number in a band control's name (1-based; AUX bands 4..6 count 1..3 again).
+int BandNumber(int module, int band);
+
+} // namespace dq5
