@@ -1,0 +1,133 @@
+#pragma once
+// The editor's control kinds. Every control carries a Tag (its parameter address)
+// and a Hint (scale number, state or mode index), and a programmatic change fires
+// the same signal as user input, so one handler serves both.
+
+#include "sonavel/model/binding.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QWidget>
+
+class QToolButton;
+
+namespace dq5::ui {
+
+// Tag and Hint live on the object so any widget (window buttons included) has them.
+int Tag(const QObject* o);
+void SetTag(QObject* o, int tag);
+QString Hint(const QObject* o);
+void SetHint(QObject* o, const QString& hint);
+
+// The kind a control was created as; nullopt for widgets of no control kind.
+std::optional<ControlKind> KindOf(const QObject* o);
+
+class Slider : public QSlider {
+    Q_OBJECT
+public:
+    explicit Slider(Qt::Orientation o, QWidget* parent = nullptr);
+    // Position as the handlers see it; setting it runs Changed like a drag does.
+    int Position() const { return value(); }
+    void SetPosition(int p) { setValue(p); }
+signals:
+    void Changed(dq5::ui::Slider* sender);
+};
+
+class DropList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropList(QWidget* parent = nullptr);
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int i) { setCurrentIndex(i); }
+    void DropDown() { showPopup(); }
+signals:
+    void Changed(dq5::ui::DropList* sender);
+};
+
+class EditBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EditBox(QWidget* parent = nullptr);
+    // Setting the text runs Changed, as typing does.
+    void SetText(const QString& t) { setText(t); }
+signals:
+    void Changed(dq5::ui::EditBox* sender);
+    void Clicked(dq5::ui::EditBox* sender);
+    void KeyPressed(dq5::ui::EditBox* sender, QKeyEvent* event);
+    void Exited(dq5::ui::EditBox* sender);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// A read-only value display beside a slider.
+class ValuePane : public QLabel {
+    Q_OBJECT
+public:
+    explicit ValuePane(QWidget* parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& t);
+signals:
+    void Changed(dq5::ui::ValuePane* sender);
+};
+
+// A picture button that stays down (toggle, or radio inside a group).
+class BitmapButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BitmapButton(const QString& caption = {}, QWidget* parent = nullptr);
+    bool Down() const { return isChecked(); }
+    void SetDown(bool d) { setChecked(d); }
+    // A click from code: the same signal as a mouse click.
+    void Click() { emit Clicked(this); }
+signals:
+    void Clicked(dq5::ui::BitmapButton* sender);
+};
+
+class PlainButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PlainButton(const QString& caption = {}, QWidget* parent = nullptr);
+    void Click() { emit Clicked(this); }
+signals:
+    void Clicked(dq5::ui::PlainButton* sender);
+};
+
+// A caption that can be clicked (mode labels, point labels).
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(const QString& caption = {}, QWidget* parent = nullptr);
+    void Click() { emit Clicked(this); }
+signals:
+    void Clicked(dq5::ui::Label* sender);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// Two small arrow buttons: up/right and down/left.
+class SpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinButton(Qt::Orientation o = Qt::Vertical, QWidget* parent = nullptr);
+    void ClickUp() { emit UpRightClick(this); }
+    void ClickDown() { emit DownLeftClick(this); }
+signals:
+    void UpRightClick(dq5::ui::SpinButton* sender);
+    void DownLeftClick(dq5::ui::SpinButton* sender);
+
+private:
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
+};
+
+// A control of the given kind, named, with no parent layout.
+QWidget* CreateControl(ControlKind kind, const QString& name, QWidget* parent);
+
+} // namespace dq5::ui

@@ -1,0 +1,226 @@
+// Page building blocks made from the binding tables.
+#include "sonavel/ui/pages/page_kit.h"
+
+#include "sonavel/model/tables.h"
+
+#include <QGridLayout>
+
+#include <cstdlib>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace dq5::ui {
+
+QStringList FilterTypeItems() {
+    return {"Bypass",          "6dB Butterworth",  "12dB Butterworth", "18dB Butterworth",
+            "24dB Butterworth", "30dB Butterworth", "36dB Butterworth", "12dB Bessel",
+            "18dB Bessel",      "24dB Bessel",      "12dB Link-Riley",  "24dB Link-Riley",
+            "36dB Link-Riley"};
+}
+
+QStringList BandModeItems() {
+    return {"BYPSS", "PEQ", "LSEQ", "HSEQ"};
+}
+
+QWidget* PageKit::Make(const QString& name, QWidget* parent, FormId form) const {
+    const int i = tables_.Find(name.toStdString(), form);
+    if (i == NoControl) {
+        return nullptr;
+    }
+    const ControlDesc& d = tables_.Control(i);
+    QWidget* w = CreateControl(d.Kind, name, parent);
+    if (d.Kind == ControlKind::DropList && (name.endsWith("HPTypeBox") ||
+                                            name.endsWith("LPTypeBox") ||
+                                            name.endsWith("HP2TypeBox"))) {
+        static_cast<DropList*>(w)->addItems(FilterTypeItems());
+    } else if (d.Kind == ControlKind::DropList && name.contains("ModeBox")) {
+        static_cast<DropList*>(w)->addItems(BandModeItems());
+    } else if (d.Kind == ControlKind::DropList && name.startsWith("DEQTypeBox")) {
+        static_cast<DropList*>(w)->addItems({"Off", "Below", "Above"});
+    } else if (d.Kind == ControlKind::DropList && name.endsWith("LinkBox")) {
+        static_cast<DropList*>(w)->addItems({"OFF", "ON"});
+    }
+    return w;
+}
+
+QWidget* PageKit::MakeControlAt(ModuleAddr a, QWidget* parent) const {
+    const int i = tables_.ControlAt(a);
+    if (i == NoControl || i == ExampleIndex) {
+        return nullptr;
+    }
+    const ControlDesc& d = tables_.Control(i);
+    return Make(QString::fromStdString(d.Name), parent, d.Form);
+}
+
+QWidget* PageKit::MakePartnerAt(ModuleAddr a, QWidget* parent) const {
+    const int i = tables_.PartnerAt(a);
+    if (i == NoControl || i == ExampleIndex) {
+        return nullptr;
+    }
+    const ControlDesc& d = tables_.Control(i);
+    return Make(QString::fromStdString(d.Name), parent, d.Form);
+}
+
+namespace {
+QString NameOf(const BindingTables& t, int index) {
+    return index == NoControl ? QString() : QString::fromStdString(t.Control(index).Name);
+}
+const char* const ModeCaptions[] = {"BY", "PEQ", "LS", "HS"};
+} // namespace
+
+QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
+                            QWidget* parent) const {
+    auto* strip = new QWidget(parent);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(3);
+    // The gain spin buttons of a module, in band order.
+    for (int b = firstBand; b < firstBand + count; ++b) {
+        auto* col = new QWidget(strip);
+        col->setProperty("region", "band");
+        col->setFixedWidth(58);
+        auto* g = new QGridLayout(col);
+        g->setContentsMargins(2, 2, 2, 2);
+        g->setHorizontalSpacing(1);
+        g->setVerticalSpacing(2);
+        int r = 0;
+        if (pointKind >= 0) {
+            const int li = tables_.PointLabels[static_cast<std::size_t>(pointKind)]
+                                              [static_cast<std::size_t>(b)];
+            if (auto* l = static_cast<Label*>(Make(NameOf(tables_, li), col))) {
+                l->setText(QString::number(BandNumber(module, b)));
+                l->setAlignment(Qt::AlignCenter);
+                g->addWidget(l, r++, 0, 1, 2);
+            }
+        }
+        const ModuleAddr modeAddr = MakeAddr(module, EqSlot(module, b, 0));
+        g->addWidget(MakeControlAt(modeAddr, col), r++, 0, 1, 2);
+        for (int place = 0; place < 4; ++place) {
+            const int li = tables_.CompanionAt(modeAddr, place);
+            if (auto* l = static_cast<Label*>(Make(NameOf(tables_, li), col))) {
+                l->setText(ModeCaptions[place]);
+                l->setAlignment(Qt::AlignCenter);
+                l->setProperty("modeLabel", true);
+                g->addWidget(l, r + place / 2, place % 2);
+            }
+        }
+        r += 2;
+        // Frequency: edit and its spin.
+        const ModuleAddr freq = MakeAddr(module, EqSlot(module, b, 1));
+        g->addWidget(MakeControlAt(freq, col), r, 0);
+        if (auto* s = Make(NameOf(tables_, tables_.CompanionAt(freq, 0)), col)) {
+            g->addWidget(s, r, 1);
+        }
+        ++r;
+        // Gain: slider with its spin button, then the edit.
+        const ModuleAddr gain = MakeAddr(module, EqSlot(module, b, 2));
+        if (auto* bar = static_cast<Slider*>(Make(NameOf(tables_, tables_.CompanionAt(gain, 0)),
+                                                  col))) {
+            bar->setOrientation(Qt::Vertical);
+            bar->setRange(0, 180);
+            bar->setMinimumHeight(110);
+            g->addWidget(bar, r, 0, Qt::AlignHCenter);
+        }
+        for (int si : tables_.GainSpinButtons) {
+            if (tables_.Control(si).DesignTag == gain) {
+                g->addWidget(Make(NameOf(tables_, si), col), r, 1, Qt::AlignVCenter);
+            }
+        }
+        ++r;
+        g->addWidget(MakeControlAt(gain, col), r++, 0, 1, 2);
+        // Q: one edit for both Q slots, the spin beside it.
+        const ModuleAddr q = MakeAddr(module, EqSlot(module, b, 3));
+        g->addWidget(MakeControlAt(q, col), r, 0);
+        for (int k : {3, 4}) {
+            const ModuleAddr qa = MakeAddr(module, EqSlot(module, b, k));
+            if (auto* s = Make(NameOf(tables_, tables_.CompanionAt(qa, 0)), col)) {
+                g->addWidget(s, r, 1);
+            }
+        }
+        row->addWidget(col);
+    }
+    row->addStretch(1);
+    return strip;
+}
+
+QScrollArea* PageKit::ScrolledBands(const QString& scrollName, int module, int pointKind,
+                                    QWidget* parent) const {
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(scrollName);
+    area->setWidget(BandStrip(module, 0, EqBands[module], pointKind, area));
+    area->setWidgetResizable(false);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+int SliderMaxOfScale(int scale) {
+    switch (scale) {
+    case 6: return 360;
+    case 7: return 142;
+    case 8: case 9: return 400;
+    case 10: return 100;
+    case 11: case 26: return 250;
+    case 12: return 80;
+    case 14: case 25: return 34;
+    case 15: case 22: return 40;
+    case 16: return 7;
+    case 17: return 19;
+    case 18: return 500;
+    case 20: case 24: return 60;
+    case 21: return 14;
+    case 23: return 4;
+    case 29: return 200;
+    default: return 80; // master volumes
+    }
+}
+
+void PageKit::ValueRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a) const {
+    QWidget* host = grid->parentWidget();
+    auto* cap = new QLabel(caption, host);
+    grid->addWidget(cap, row, 0);
+    QWidget* c = MakeControlAt(a, host);
+    if (c != nullptr) {
+        grid->addWidget(c, row, 1);
+    }
+    if (QWidget* p = MakePartnerAt(a, host)) {
+        p->setFixedWidth(62);
+        grid->addWidget(p, row, 2);
+        if (auto* bar = qobject_cast<Slider*>(c)) {
+            const int i = tables_.PartnerAt(a);
+            bar->setRange(0, SliderMaxOfScale(std::atoi(tables_.Control(i).DesignHint.c_str())));
+        }
+    }
+}
+
+void PageKit::ListRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a,
+                      bool dropButton) const {
+    QWidget* host = grid->parentWidget();
+    grid->addWidget(new QLabel(caption, host), row, 0);
+    QWidget* list = MakeControlAt(a, host);
+    grid->addWidget(list, row, 1);
+    if (dropButton && list != nullptr) {
+        auto* b = new PlainButton(QStringLiteral("▾"), host);
+        b->setObjectName(list->objectName() + "Btn");
+        b->setFixedWidth(22);
+        grid->addWidget(b, row, 2, Qt::AlignLeft);
+    }
+}
+
+QGroupBox* PageKit::FilterGroup(const QString& title, int module, QWidget* parent) const {
+    auto* box = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(3);
+    const int hp = HighPassSlot(module);
+    ListRow(grid, 0, "HPF", MakeAddr(module, hp), true);
+    ValueRow(grid, 1, "Freq", MakeAddr(module, hp + 1));
+    ListRow(grid, 2, "LPF", MakeAddr(module, hp + 2), true);
+    ValueRow(grid, 3, "Freq", MakeAddr(module, hp + 3));
+    return box;
+}
+
+} // namespace dq5::ui

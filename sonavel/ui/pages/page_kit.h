@@ -1,0 +1,60 @@
+#pragma once
+// Building blocks of the editor pages: controls made from the binding tables by
+// name and kind, band strips, value rows and filter groups, all built by loops.
+
+#include "sonavel/model/binding.h"
+#include "sonavel/ui/controls/controls.h"
+
+#include <QString>
+
+class QGridLayout;
+class QGroupBox;
+class QScrollArea;
+class QWidget;
+
+namespace dq5::ui {
+
+class PageKit {
+public:
+    explicit PageKit(const BindingTables& tables) : tables_(tables) {}
+    const BindingTables& Tables() const { return tables_; }
+
+    // The control of the tables with this name, created under `parent` with its kind.
+    QWidget* Make(const QString& name, QWidget* parent, FormId form = FormId::Main) const;
+    template <class T>
+    T* MakeAs(const QString& name, QWidget* parent, FormId form = FormId::Main) const {
+        return static_cast<T*>(Make(name, parent, form));
+    }
+    // The ControlTable / PartnerTable control of an address, created; nullptr for
+    // Example or nothing.
+    QWidget* MakeControlAt(ModuleAddr a, QWidget* parent) const;
+    QWidget* MakePartnerAt(ModuleAddr a, QWidget* parent) const;
+
+    // One column per band: point label, mode list, the four mode labels, frequency
+    // edit and spin, gain slider with spin, gain edit, Q edit and spin.
+    // `pointKind` picks the EQ point label row, -1 for none.
+    QWidget* BandStrip(int module, int firstBand, int count, int pointKind,
+                       QWidget* parent) const;
+    // A band strip inside a horizontal scroll box named `scrollName`.
+    QScrollArea* ScrolledBands(const QString& scrollName, int module, int pointKind,
+                               QWidget* parent) const;
+
+    // caption | slider | pane (ControlTable + PartnerTable of `a`) into `grid` at `row`.
+    void ValueRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a) const;
+    // caption | list (ControlTable of `a`) | its drop button "<name>Btn" when `dropButton`.
+    void ListRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a,
+                 bool dropButton) const;
+    // High-pass and low-pass type lists with their drop buttons and frequency rows.
+    QGroupBox* FilterGroup(const QString& title, int module, QWidget* parent) const;
+
+private:
+    const BindingTables& tables_;
+};
+
+// Items of the thirteen filter types.
+QStringList FilterTypeItems();
+QStringList BandModeItems();
+// Top of a value slider's range by the scale of its pane.
+int SliderMaxOfScale(int scale);
+
+} // namespace dq5::ui

@@ -1,0 +1,32 @@
+#pragma once
+// The program's one dark look: colours and fonts in one place, one style sheet set
+// on the application before any window is built.
+
+#include <QColor>
+#include <QString>
+
+class QApplication;
+
+namespace dq5::ui {
+
+namespace palette {
+inline const QColor Window{0x1e, 0x20, 0x24};
+inline const QColor Panel{0x2a, 0x2d, 0x33};
+inline const QColor Field{0x14, 0x15, 0x18};
+inline const QColor Border{0x44, 0x48, 0x50};
+inline const QColor Text{0xe6, 0xe6, 0xe6};
+inline const QColor Muted{0x80, 0x80, 0x80}; // the unchosen strip button's text
+inline const QColor Accent{0xf6, 0x98, 0x3e}; // the curve's orange
+inline const QColor Online{0x00, 0xff, 0x00};
+inline const QColor Offline{0xc0, 0xc0, 0xc0};
+} // namespace palette
+
+// Fonts that carry both Chinese and Latin text.
+QString FontFamilies();
+
+QString DarkStyleSheet();
+
+// Sets the style sheet, palette and font on the application; call once, first.
+void ApplyDarkStyle(QApplication& app);
+
+} // namespace dq5::ui
