@@ -22,7 +22,7 @@ QScrollArea, QScrollArea > QWidget > QWidget { background: %PANEL%; border: none
 QTabWidget::pane { border: 1px solid %BORDER%; background: %PANEL%; top: -1px; }
 QTabBar::tab { background: %FIELD%; padding: 3px 10px; border: 1px solid %BORDER%; }
 QTabBar::tab:selected { background: %PANEL%; color: %ACCENT%; }
-QLineEdit, QComboBox { background: %FIELD%; border: 1px solid %BORDER%; border-radius: 2px; padding: 0 2px; min-height: 16px; }
+QLineEdit, QComboBox { background: %FIELD%; border: 1px solid %BORDER%; border-radius: 2px; padding: 0 1px; min-height: 16px; }
 QLineEdit:focus { border-color: %ACCENT%; }
 QComboBox QAbstractItemView { background: %FIELD%; selection-background-color: %ACCENT%; }
 QLabel[kind="pane"] { background: %FIELD%; border: 1px solid %BORDER%; border-radius: 2px; min-height: 16px; }

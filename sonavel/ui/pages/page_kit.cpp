@@ -2,6 +2,7 @@
 #include "sonavel/ui/pages/page_kit.h"
 
 #include "sonavel/model/tables.h"
+#include "sonavel/ui/controls/texts.h"
 
 #include <QGridLayout>
 
@@ -80,7 +81,7 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
     for (int b = firstBand; b < firstBand + count; ++b) {
         auto* col = new QWidget(strip);
         col->setProperty("region", "band");
-        col->setFixedWidth(58);
+        col->setFixedWidth(68);
         auto* g = new QGridLayout(col);
         g->setContentsMargins(2, 2, 2, 2);
         g->setHorizontalSpacing(1);
@@ -120,8 +121,9 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
                                                   col))) {
             bar->setOrientation(Qt::Vertical);
             bar->setRange(0, 180);
-            bar->setMinimumHeight(110);
+            bar->setMinimumHeight(90);
             g->addWidget(bar, r, 0, Qt::AlignHCenter);
+            g->setRowStretch(r, 1);
         }
         for (int si : tables_.GainSpinButtons) {
             if (tables_.Control(si).DesignTag == gain) {
@@ -150,7 +152,7 @@ QScrollArea* PageKit::ScrolledBands(const QString& scrollName, int module, int p
     auto* area = new QScrollArea(parent);
     area->setObjectName(scrollName);
     area->setWidget(BandStrip(module, 0, EqBands[module], pointKind, area));
-    area->setWidgetResizable(false);
+    area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFrameShape(QFrame::NoFrame);
@@ -178,9 +180,11 @@ int SliderMaxOfScale(int scale) {
     }
 }
 
-void PageKit::ValueRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a) const {
+void PageKit::ValueRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
+                       ModuleAddr a) const {
     QWidget* host = grid->parentWidget();
-    auto* cap = new QLabel(caption, host);
+    auto* cap = new QLabel(host);
+    Tr(cap, zh, en);
     grid->addWidget(cap, row, 0);
     QWidget* c = MakeControlAt(a, host);
     if (c != nullptr) {
@@ -221,6 +225,53 @@ QGroupBox* PageKit::FilterGroup(const QString& title, int module, QWidget* paren
     ListRow(grid, 2, "LPF", MakeAddr(module, hp + 2), true);
     ValueRow(grid, 3, "Freq", MakeAddr(module, hp + 3));
     return box;
+}
+
+QWidget* PageKit::StripWithArrows(QScrollArea* area, const QString& leftName,
+                                  const QString& leftText, const QString& rightName,
+                                  const QString& rightText, QWidget* parent) const {
+    auto* box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    area->setParent(box);
+    v->addWidget(area, 1);
+    auto* row = new QHBoxLayout;
+    auto* left = new BitmapButton(leftText, box);
+    left->setObjectName(leftName);
+    left->SetDown(true);
+    auto* right = new BitmapButton(rightText, box);
+    right->setObjectName(rightName);
+    row->addWidget(left);
+    row->addWidget(right);
+    row->addStretch(1);
+    v->addLayout(row);
+    return box;
+}
+
+void PageKit::MixRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
+                     ModuleAddr level, ModuleAddr phase) const {
+    QWidget* host = grid->parentWidget();
+    auto* cap = new QLabel(host);
+    Tr(cap, zh, en);
+    grid->addWidget(cap, row, 0);
+    if (QWidget* c = MakeControlAt(level, host)) {
+        grid->addWidget(c, row, 1);
+        if (QWidget* p = MakePartnerAt(level, host)) {
+            p->setFixedWidth(52);
+            grid->addWidget(p, row, 2);
+            static_cast<Slider*>(c)->setRange(0, 400);
+        }
+    }
+    if (auto* b = qobject_cast<BitmapButton*>(MakeControlAt(phase, host))) {
+        b->setText("+");
+        b->setFixedWidth(15); // the refresh tells phase buttons by this width
+        grid->addWidget(b, row, 3);
+        auto* l = new QLabel(host);
+        l->setObjectName(b->objectName().replace("Btn", "Label"));
+        Tr(l, "相位", "Phase");
+        grid->addWidget(l, row, 4);
+    }
 }
 
 } // namespace dq5::ui

@@ -11,6 +11,7 @@ class QGridLayout;
 class QGroupBox;
 class QScrollArea;
 class QWidget;
+class QVBoxLayout;
 
 namespace dq5::ui {
 
@@ -40,12 +41,25 @@ public:
                                QWidget* parent) const;
 
     // caption | slider | pane (ControlTable + PartnerTable of `a`) into `grid` at `row`.
-    void ValueRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a) const;
+    void ValueRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
+                  ModuleAddr a) const;
+    void ValueRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a) const {
+        ValueRow(grid, row, caption, caption, a);
+    }
     // caption | list (ControlTable of `a`) | its drop button "<name>Btn" when `dropButton`.
     void ListRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a,
                  bool dropButton) const;
     // High-pass and low-pass type lists with their drop buttons and frequency rows.
     QGroupBox* FilterGroup(const QString& title, int module, QWidget* parent) const;
+
+    // A band strip scrolled by two strip buttons (`leftName` / `rightName` with their
+    // captions); the strip, then the button row, stacked in a new widget.
+    QWidget* StripWithArrows(QScrollArea* area, const QString& leftName, const QString& leftText,
+                             const QString& rightName, const QString& rightText,
+                             QWidget* parent) const;
+    // A mix row: caption, slider, pane, phase button (15 px) and its phase label.
+    void MixRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
+                ModuleAddr level, ModuleAddr phase) const;
 
 private:
     const BindingTables& tables_;

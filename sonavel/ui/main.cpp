@@ -1,0 +1,202 @@
+// Sonavel: the DQ5 editor program. Creates its windows in their fixed order and runs.
+#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/link/qt/tform2.h"
+#include "sonavel/model/parameter_store.h"
+#include "sonavel/session/editor_session.h"
+#include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/forms.h"
+#include "sonavel/ui/main_window.h"
+#include "sonavel/ui/startup_report.h"
+#include "sonavel/ui/style.h"
+
+#ifdef DQ5_HAVE_AUDIO
+#include "sonavel/eq/qt_audio_capture.h"
+#endif
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace dq5;
+using namespace dq5::ui;
+
+namespace {
+
+struct Options {
+    LinkSettings Link;
+    QString Screenshot;
+    double QuitAfter = -1;
+    int Page = -1;
+    int Language = -1;
+    QSize Size;
+    bool StartupReport = false;
+};
+
+// Page index of FormPageItem -> navigation tag that shows it (-1: none reaches it).
+int TagForPage(int page) {
+    const int tags[] = {0, 2, 4, 5, 9, 10, 11, -1, 1};
+    return page >= 0 && page < 9 ? tags[page] : -1;
+}
+
+bool Parse(QApplication& app, Options& o) {
+    QCommandLineParser p;
+    p.setApplicationDescription("Sonavel, the DQ5 editor.");
+    p.addHelpOption();
+    p.addVersionOption();
+    const QCommandLineOption tcp("tcp", "Keep the link search on TCP at HOST:PORT.", "HOST:PORT");
+    const QCommandLineOption serial("serial", "Keep the link search on serial port DEVICE.",
+                                    "DEVICE");
+    const QCommandLineOption hid("hid", "Keep the link search on USB HID.");
+    const QCommandLineOption shot("screenshot", "Save the main window to FILE (PNG) and quit.",
+                                  "FILE");
+    const QCommandLineOption quit("quit-after", "Quit after SECONDS.", "SECONDS");
+    const QCommandLineOption page("page", "Show page INDEX (0-8) of the page area.", "INDEX");
+    const QCommandLineOption lang("language", "Interface language for this run: en or zh.",
+                                  "LANG");
+    const QCommandLineOption size("size", "Window size WIDTHxHEIGHT.", "SIZE");
+    const QCommandLineOption report("startup-report",
+                                    "Print start-up time and resident memory, then quit.");
+    p.addOptions({tcp, serial, hid, shot, quit, page, lang, size, report});
+    p.process(app);
+
+    auto fail = [](const QString& why) {
+        std::fprintf(stderr, "Sonavel: %s\n", qPrintable(why));
+        return false;
+    };
+    const int transports = int(p.isSet(tcp)) + int(p.isSet(serial)) + int(p.isSet(hid));
+    if (transports > 1) {
+        return fail("choose only one of --tcp, --serial and --hid");
+    }
+    if (p.isSet(tcp)) {
+        const QString v = p.value(tcp);
+        const int colon = v.lastIndexOf(':');
+        bool ok = false;
+        const int port = colon > 0 ? v.mid(colon + 1).toInt(&ok) : 0;
+        if (!ok || port <= 0 || port > 65535) {
+            return fail(QString("--tcp needs HOST:PORT with a port of 1 to 65535, got \"%1\"").arg(v));
+        }
+        o.Link.Only = CommType::Tcp;
+        o.Link.TcpHost = v.left(colon).toStdString();
+        o.Link.TcpPort = std::to_string(port);
+    } else if (p.isSet(serial)) {
+        o.Link.Only = CommType::Serial;
+        o.Link.SerialPorts = {p.value(serial).toStdString()};
+        o.Link.SerialIndex = 0;
+    } else if (p.isSet(hid)) {
+        o.Link.Only = CommType::Hid;
+    }
+    o.Screenshot = p.value(shot);
+    if (p.isSet(quit)) {
+        bool ok = false;
+        o.QuitAfter = p.value(quit).toDouble(&ok);
+        if (!ok || o.QuitAfter < 0) {
+            return fail("--quit-after needs a number of seconds");
+        }
+    }
+    if (p.isSet(page)) {
+        bool ok = false;
+        o.Page = p.value(page).toInt(&ok);
+        if (!ok || o.Page < 0 || o.Page > 8) {
+            return fail("--page needs an index from 0 to 8");
+        }
+    }
+    if (p.isSet(lang)) {
+        const QString l = p.value(lang).toLower();
+        if (l != "en" && l != "zh") {
+            return fail("--language is en or zh");
+        }
+        o.Language = l == "en" ? English : Chinese;
+    }
+    if (p.isSet(size)) {
+        const QStringList wh = p.value(size).split('x');
+        if (wh.size() != 2 || wh[0].toInt() <= 0 || wh[1].toInt() <= 0) {
+            return fail("--size needs WIDTHxHEIGHT");
+        }
+        o.Size = {wh[0].toInt(), wh[1].toInt()};
+    }
+    o.StartupReport = p.isSet(report);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Sonavel");
+    QApplication::setApplicationVersion("1.2.0");
+    QApplication::setApplicationDisplayName("KaraoKe Digital Signal Processor");
+    Options opt;
+    if (!Parse(app, opt)) {
+        return 2;
+    }
+    ApplyDarkStyle(app);
+
+    // STUB(session): the editor session owns the store; until it is attached the
+    // window edits a store of its own and the link settings wait here.
+    ParameterStore store;
+    WindowSetup setup;
+    if (opt.Size.isValid()) {
+        setup.ScreenWidth = std::max(opt.Size.width(), 1258);
+        setup.ScreenHeight = std::max(opt.Size.height(), 863);
+    }
+
+    // Windows in their order: main window, status window, volume/system panel, save
+    // panel, input panel, new-version notice, then the communications form.
+    TForm1 main(store, setup);
+    main.setWindowTitle("KaraoKe Digital Signal Processor");
+    TForm2 status;
+    TForm4 sysPanel(main.Kit(), nullptr);
+    TForm5 savePanel(main.Kit(), nullptr);
+    TForm6 inputPanel(main.Kit(), nullptr);
+    TForm7 notice(nullptr);
+    main.AttachPanels(&sysPanel, &savePanel, &inputPanel, &notice);
+    // STUB(session): TForm3 (transports and timers) is created here with the session.
+
+#ifdef DQ5_HAVE_AUDIO
+    main.View()->Editor().StartAnalyserCapture(std::make_unique<QtAudioCapture>());
+#endif
+
+    QObject::connect(&main, &TForm1::Started, &main, [&] {
+        if (opt.Language >= 0) {
+            main.Translate(opt.Language);
+        }
+        if (opt.Page >= 0) {
+            const int tag = TagForPage(opt.Page);
+            if (tag >= 0) {
+                main.FormMusTabBtnClick(main.findChild<QObject*>(
+                    QString::fromStdString(main.Tables()
+                                               .Control(main.Tables().NavigationButtons
+                                                            [static_cast<std::size_t>(tag)])
+                                               .Name)));
+            } else {
+                main.ShowPageIndex(opt.Page);
+            }
+        }
+        if (opt.StartupReport) {
+            std::printf("window_shown_ms %.1f\nresident_kib %ld\n",
+                        MillisecondsSinceProcessStart(), ResidentKib());
+            std::fflush(stdout);
+            QTimer::singleShot(0, &app, &QApplication::quit);
+        }
+        if (!opt.Screenshot.isEmpty()) {
+            // STUB(session): waits for the link to go online once the session exists;
+            // until then the picture is taken after the first paint.
+            QTimer::singleShot(opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 300, &main, [&] {
+                const bool ok = main.grab().save(opt.Screenshot, "PNG");
+                if (!ok) {
+                    std::fprintf(stderr, "Sonavel: cannot write %s\n", qPrintable(opt.Screenshot));
+                }
+                QApplication::exit(ok ? 0 : 1);
+            });
+        } else if (opt.QuitAfter >= 0) {
+            QTimer::singleShot(int(opt.QuitAfter * 1000), &app, &QApplication::quit);
+        }
+    });
+    if (opt.Size.isValid()) {
+        main.resize(opt.Size);
+    }
+    main.show();
+    return app.exec();
+}

@@ -1,0 +1,1072 @@
+// The main window shell: regions, page choice, panels, keys, timer and start-up.
+#include "sonavel/ui/main_window.h"
+
+#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/eq/eq_points.h"
+#include "sonavel/model/parameter_store.h"
+#include "sonavel/model/scales.h"
+#include "sonavel/model/tables.h"
+#include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/forms.h"
+#include "sonavel/ui/pages/page_common.h"
+#include "sonavel/ui/pages/pages.h"
+#include "sonavel/ui/style.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSerialPortInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QWindow>
+
+namespace dq5::ui {
+
+namespace {
+
+constexpr int DesignWidth = 1258;
+constexpr int DesignHeight = 863;
+constexpr int TitleHeight = 34;
+constexpr int LeftWidth = 196;
+
+// Shows a caption pair in the current language and keeps both for later switches.
+void SetPair(QWidget* w, const QString& zh, const QString& en, int language) {
+    if (w == nullptr) {
+        return;
+    }
+    Tr(w, zh, en);
+    if (language == English) {
+        ApplyLanguage(w, English);
+    }
+}
+
+struct PairTexts {
+    const char* SameZh;
+    const char* SameEn;
+    const char* LeftZh;
+    const char* LeftEn;
+    const char* RightZh;
+    const char* RightEn;
+    const char* LevelZh;
+    const char* LevelEn;
+    const char* DelayZh;
+    const char* DelayEn;
+};
+
+PairTexts TextsOf(PairCaptions c) {
+    switch (c) {
+    case PairCaptions::Music:
+        return {"同步", "SYNC", " ", " ", " ", " ", "", "", "", ""};
+    case PairCaptions::Mic:
+        return {"麦克同步", "MIC SYNC", "麦克1", "MIC 1", "麦克2", "MIC 2", "", "", "", ""};
+    case PairCaptions::MainSync:
+        return {"主通道同步", "Main SYNC", "", "", "", "", "输出音量", "Out Level",
+                "左声道延时", "Left Delay"};
+    case PairCaptions::MainOnly:
+        return {"主通道", "Main", "", "", "", "", "输出音量", "Out Level", "左声道延时",
+                "Left Delay"};
+    case PairCaptions::SurroundSync:
+        return {"环绕同步", "SUR SYNC", "", "", "", "", "环绕音量", "SUR Level", "左声道延时",
+                "Left Delay"};
+    case PairCaptions::SurroundOnly:
+        return {"环绕", "Surround", "", "", "", "", "环绕音量", "SUR Level", "左声道延时",
+                "Left Delay"};
+    case PairCaptions::Centre:
+        return {"", "", "", "", "", "", "中置音量", "Center Level", "中置延时", "Center Delay"};
+    case PairCaptions::Subwoofer:
+        return {"", "", "", "", "", "", "超低音量", "SUB Level", "超低延时", "SUB Delay"};
+    case PairCaptions::None:
+        break;
+    }
+    return {"", "", "", "", "", "", "", "", "", ""};
+}
+
+QPixmap LinkPicture(bool linked) {
+    QPixmap pm(44, 30);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = linked ? palette::Online : palette::Muted;
+    p.setPen(QPen(c, 2));
+    p.drawRoundedRect(2, 4, 18, 14, 2, 2); // the PC
+    p.drawLine(8, 22, 14, 22);
+    p.drawRect(28, 6, 13, 18); // the processor
+    if (linked) {
+        p.drawLine(20, 11, 28, 11);
+    } else {
+        p.drawLine(20, 11, 23, 11);
+        p.drawLine(25, 11, 28, 11);
+    }
+    return pm;
+}
+
+QPixmap LogoPicture(const QSize& size) {
+    QPixmap pm(size);
+    pm.fill(palette::Field);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette::Accent, 2));
+    const int mid = size.height() / 2;
+    QPainterPath wave;
+    wave.moveTo(4, mid);
+    for (int x = 4; x < size.width() - 4; x += 2) {
+        const double t = (x - 4) / 10.0;
+        wave.lineTo(x, mid - std::sin(t) * (mid - 6) * (0.4 + 0.6 * std::sin(t / 7.0)));
+    }
+    p.drawPath(wave);
+    return pm;
+}
+
+} // namespace
+
+// --- Stub dispatch ----------------------------------------------------------------------
+
+void StubDispatch::RefreshPage(int module) {
+    // STUB(dispatch): shows the editor mirror on the module's controls; the real refresh
+    // pulls from the device mirror, sets partners, page state and redraws the curve.
+    ParameterStore& store = window_.Store();
+    const BindingTables& t = window_.Tables();
+    window_.State().Page.BindingBusy = true;
+    store.RefreshGuard = true;
+    auto fill = [&](int m) {
+        for (int s = 0; s < SlotCount[m]; ++s) {
+            const ModuleAddr a = MakeAddr(m, s);
+            const int raw = store.UiValue(a);
+            QWidget* c = window_.ControlAt(a);
+            if (c == nullptr || t.ControlAt(a) == ExampleIndex) {
+                continue;
+            }
+            const int scale = Hint(c).toInt();
+            if (auto* e = qobject_cast<EditBox*>(c)) {
+                e->SetText(QString::fromStdString(FormatValue(scale, raw, IsShelfQ(a)).Text));
+            } else if (auto* l = qobject_cast<DropList*>(c)) {
+                l->SetItemIndex(raw < l->count() ? raw : -1);
+            } else if (auto* bar = qobject_cast<Slider*>(c)) {
+                bar->SetPosition(raw);
+            }
+            if (auto* pane = qobject_cast<ValuePane*>(window_.Widget(t.PartnerAt(a)))) {
+                const int ps = Hint(pane).toInt();
+                pane->SetCaption(ps == 0 ? QString::number(raw)
+                                         : QString::fromStdString(FormatValue(ps, raw).Text));
+            }
+            if (auto* gain = qobject_cast<Slider*>(window_.Widget(t.CompanionAt(a, 0)))) {
+                gain->SetPosition(raw);
+            }
+        }
+    };
+    if (module == 100) {
+        for (int m : EditorModules) {
+            fill(m);
+        }
+    } else if (module >= 0 && module < ModuleCount) {
+        fill(module);
+    }
+    store.RefreshGuard = false;
+    window_.State().Page.BindingBusy = false;
+}
+
+int StubDispatch::ButtonAction(QObject* button, int kind) {
+    // STUB(dispatch): only the navigation kind.
+    return kind == 10 ? window_.NavigationAction(button) : 0;
+}
+
+void StubDispatch::ResetEq(int module) {
+    // STUB(dispatch): the start-up reset of every channel (100) into both mirrors; the
+    // reset of one channel with its send comes with the dispatch.
+    if (module != 100) {
+        return;
+    }
+    ParameterStore& store = window_.Store();
+    for (int i = 0; i <= 24; ++i) {
+        for (int b = 0; b < EqBands[i]; ++b) {
+            const int defaults[] = {1, EqDefaultPosition(i, b), 120, 16, 16};
+            for (int k = 0; k <= 4; ++k) {
+                const ModuleAddr a = MakeAddr(i, EqSlot(i, b, k));
+                store.SetDeviceValue(a, defaults[k]);
+                store.SetUiValue(a, defaults[k]);
+            }
+        }
+    }
+}
+
+// --- Creation ---------------------------------------------------------------------------
+
+TForm1::TForm1(ParameterStore& store, const WindowSetup& setup, QWidget* parent)
+    : QWidget(parent), store_(store) {
+    setObjectName("TForm1");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_StyledBackground);
+    stub_ = std::make_unique<StubDispatch>(*this);
+    dispatch_ = stub_.get();
+    kit_ = std::make_unique<PageKit>(tables_);
+    // The tables are filled (names, kinds) before any widget is made from them.
+    ParameterStore scratch;
+    tables_.BindControls(scratch);
+    FormCreate(setup);
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+}
+
+void TForm1::FormCreate(const WindowSetup& setup) {
+    // 1. Number texts use "." whatever the system locale says.
+    QLocale::setDefault(QLocale::c());
+    // 2. Screen size.
+    const QSize screen = QGuiApplication::primaryScreen() != nullptr
+                             ? QGuiApplication::primaryScreen()->size()
+                             : QSize(DesignWidth, DesignHeight);
+    state_.ScreenWidth = setup.ScreenWidth > 0 ? setup.ScreenWidth : screen.width();
+    state_.ScreenHeight = setup.ScreenHeight > 0 ? setup.ScreenHeight : screen.height();
+    state_.Dirs = ResolveFolders(setup.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                            : setup.ProgramDir,
+                                 setup.DataDir);
+
+    BuildTitleStrip();
+    BuildLeftColumn();
+    BuildSubTabStrip();
+    BuildPageArea();
+    BuildEqPanel();
+    BuildUnlockBox();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(title_);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(4, 4, 4, 4);
+    body->setSpacing(4);
+    body->addWidget(left_);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    right->addWidget(topTabs_);
+    right->addWidget(pages_, 1);
+    // The bar between page and curve: pair buttons, EQ through and EQ reset.
+    auto* bar = new QHBoxLayout;
+    QGridLayout* g = nullptr;
+    auto* copy = NewGroup(QString(), QString(), this, &g, "CopyGrop");
+    for (int i : tables_.LeftSyncRightButtons) {
+        auto* b = kit_->MakeAs<BitmapButton>(QString::fromStdString(tables_.Control(i).Name), copy);
+        b->setMinimumWidth(78);
+        g->addWidget(b, 0, g->count());
+    }
+    bar->addWidget(copy);
+    auto* pass = NewGroup(QString(), QString(), this, &g, "EQPassGrop");
+    auto* allpass = kit_->MakeAs<BitmapButton>("MusEQAllpassBtn", pass);
+    Tr(allpass, "EQ 直通", "EQ Bypass");
+    g->addWidget(allpass, 0, 0);
+    auto* passLabel = Named(new Label(QString(), pass), "EQPassLabel");
+    Tr(passLabel, "EQ Bypass");
+    passLabel->setStyleSheet(QString());
+    passLabel->hide();
+    g->addWidget(passLabel, 0, 1);
+    bar->addWidget(pass);
+    auto* reset = Named(new PlainButton(QString(), this), "EQResetBtn");
+    Tr(reset, "EQ重置", "EQ Reset");
+    bar->addWidget(reset);
+    bar->addStretch(1);
+    right->addLayout(bar);
+    right->addWidget(view_, 0, Qt::AlignLeft);
+    body->addLayout(right, 1);
+    root->addLayout(body, 1);
+
+    // Hidden stand-ins: Example for table entries without a control, Examplexx to take
+    // the focus away from the previous page.
+    auto* example = Named(new EditBox(this), "Example");
+    example->setText("0Example");
+    example->setGeometry(-200, -200, 10, 10);
+    example->hide();
+    auto* examplexx = Named(new EditBox(this), "Examplexx");
+    examplexx->setGeometry(-200, -200, 10, 10);
+
+    ResolveControls();
+    ApplyBindings();
+
+    // 3. EQ view is prepared by its own constructor; 4. the analyser capture is
+    // started by the program (it owns the audio input); 5. Qt paints double-buffered.
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
+    timer1_->setInterval(10);
+    connect(timer1_, &QTimer::timeout, this, [this] { view_->Timer1Timer(); });
+
+    ConnectShell();
+    const int minH = state_.ScreenHeight > 780 ? 780 : state_.ScreenHeight - 50;
+    setMinimumSize(state_.ScreenWidth / 2, minH);
+    resize(DesignWidth, DesignHeight);
+    PlaceLeftBoxes();
+    qApp->installEventFilter(this);
+    ApplyLanguage(this, Chinese);
+}
+
+void TForm1::BuildTitleStrip() {
+    title_ = Named(new QWidget(this), "TitleStrip");
+    title_->setProperty("region", "title");
+    title_->setAttribute(Qt::WA_StyledBackground);
+    title_->setFixedHeight(TitleHeight);
+    auto* row = new QHBoxLayout(title_);
+    row->setContentsMargins(6, 2, 4, 2);
+    auto* logo = Named(new QLabel(title_), "Image2");
+    logo->setPixmap(LogoPicture({60, 26}));
+    row->addWidget(logo);
+    auto* title = Named(new QLabel("DQ5 V1.2.0 Digital Signal Processor", title_), "RzLabel9");
+    row->addWidget(title);
+    auto* cmd = Named(new QLabel(title_), "SysLogoLabel");
+    Tr(cmd, "运行：", "Cmd:");
+    cmd->hide();
+    row->addWidget(cmd);
+    auto* cmdEdit = Named(new EditBox(title_), "SysLogoEdit");
+    cmdEdit->hide();
+    row->addWidget(cmdEdit);
+    row->addSpacing(20);
+
+    struct Tool {
+        const char* Name;
+        const char* Caption;
+        const char* Other;
+        const char* Menu;
+        bool Hidden;
+    };
+    const Tool tools[] = {
+        {"RzToolButton1", "Language", "语言", "YuYOutPopupMenu", false},
+        {"RzToolButton2", "设备", "Device", "SheBPopupMenu", false},
+        {"RzToolButton3", "控制(C)", "Control", "CTRLBOutPopupMenu", true},
+        {"RzToolButton4", "辅助功能", "Auxiliary", "AuxPopupMenu", false},
+    };
+    for (const Tool& t : tools) {
+        auto* b = Named(new QToolButton(title_), t.Name);
+        // "Language" is designed the other way round: it reads in the other language.
+        if (QString(t.Name) == "RzToolButton1") {
+            Tr(b, t.Caption, t.Other);
+        } else {
+            Tr(b, t.Caption, t.Other);
+        }
+        b->setAutoRaise(true);
+        b->setVisible(!t.Hidden);
+        auto* menu = Named(new QMenu(b), t.Menu);
+        menus_.push_back(menu);
+        connect(b, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
+        row->addWidget(b);
+    }
+    auto item = [](QMenu* m, const char* name, const char* zh, const char* en, int tag = -1) {
+        QAction* a = m->addAction(zh);
+        a->setObjectName(name);
+        Tr(a, zh, en);
+        if (tag >= 0) {
+            a->setProperty("Tag", tag);
+        }
+        return a;
+    };
+    item(menus_[0], "ChBtn", "中文", "中文", 1);
+    item(menus_[0], "EnBtn", "English", "English", 0);
+    item(menus_[1], "LinkMenuItem", "联机", "Link");
+    item(menus_[1], "UnlinkMenuItem", "断开", "Unlink");
+    menus_[1]->addSeparator();
+    item(menus_[1], "ExitMenuItem", "退出", "Exit");
+    item(menus_[2], "VolPanelBtn", "音量面板", "Volume Panel");
+    item(menus_[2], "SysPanelBtn", "系统面板", "System Panel");
+    item(menus_[3], "AuxiliaryBtn", "辅助功能", "Auxiliary");
+    item(menus_[3], "HelpMenuItem", "帮助", "Help");
+
+    row->addStretch(1);
+    const struct {
+        const char* Name;
+        const char* Glyph;
+    } wins[] = {{"RzBmpButton2", "–"}, {"RzBmpButton1", "□"}, {"MaxFormBtn", "❐"},
+                {"RzBmpButton3", "✕"}};
+    for (const auto& w : wins) {
+        auto* b = Named(new PlainButton(w.Glyph, title_), w.Name);
+        b->setFixedSize(30, 24);
+        row->addWidget(b);
+    }
+    Find<QWidget>("MaxFormBtn")->hide();
+}
+
+void TForm1::BuildLeftColumn() {
+    left_ = Named(new QWidget(this), "LeftColumn");
+    left_->setFixedWidth(LeftWidth);
+
+    QGridLayout* g = nullptr;
+    navBox_ = NewGroup("导航", "Navigation", left_, &g, "AdvGroupBox3");
+    const char* navCaptions[] = {"MUSIC", "DEQ",  "MIC", "MIC B", "EFFECT", "MAIN", "SUR",
+                                 "C/S",   "SUB",  "HINT", "REC",  "高低音", "AUX"};
+    const bool shown[] = {true,  false, true,  false, true,  true, false,
+                          true,  true,  false, false, false, false};
+    int cell = 0;
+    for (std::size_t tag = 0; tag < tables_.NavigationButtons.size(); ++tag) {
+        const int i = tables_.NavigationButtons[tag];
+        auto* b =
+            kit_->MakeAs<BitmapButton>(QString::fromStdString(tables_.Control(i).Name), navBox_);
+        b->setText(navCaptions[tag]);
+        b->setProperty("nav", true);
+        b->setVisible(shown[tag]);
+        if (shown[tag]) {
+            g->addWidget(b, cell / 3, cell % 3);
+            ++cell;
+        }
+    }
+    const struct {
+        const char* Name;
+        const char* Caption;
+    } panes[] = {{"PaneSysBtn", "SYS"}, {"PaneSaveBtn", "SAVE"}, {"PaneInputBtn", "INPUT"}};
+    for (const auto& p : panes) {
+        auto* b = Named(new BitmapButton(p.Caption, navBox_), p.Name);
+        b->setProperty("nav", true);
+        g->addWidget(b, cell / 3, cell % 3);
+        ++cell;
+    }
+    navBox_->setGeometry(2, 2, LeftWidth - 4, 150);
+
+    volBox_ = NewGroup("主音量", "Master Volume", left_, &g, "AdvGroupBox16");
+    const struct {
+        int Slot;
+        const char* Zh;
+        const char* En;
+    } vols[] = {{1, "音乐", "Music"}, {0, "话筒", "Mic"}, {2, "效果", "Effect"}};
+    int r = 0;
+    for (const auto& v : vols) {
+        auto* cap = new QLabel(volBox_);
+        Tr(cap, v.Zh, v.En);
+        g->addWidget(cap, r, 0);
+        auto* bar = static_cast<Slider*>(kit_->MakeControlAt(MakeAddr(25, v.Slot), volBox_));
+        bar->setRange(0, 80);
+        g->addWidget(bar, r, 1);
+        QWidget* pane = kit_->MakePartnerAt(MakeAddr(25, v.Slot), volBox_);
+        pane->setFixedWidth(34);
+        g->addWidget(pane, r++, 2);
+    }
+
+    picBox_ = NewGroup(QString(), QString(), left_, &g, "AdvGroupBox13");
+    auto* pic = new QLabel(picBox_);
+    pic->setPixmap(LogoPicture({LeftWidth - 20, 60}));
+    g->addWidget(pic, 0, 0);
+
+    linkBox_ = NewGroup("连接", "Link", left_, &g, "AdvGroupBox1");
+    auto* pcLink = Named(new QLabel(linkBox_), "Image_PCLink");
+    pcLink->setPixmap(LinkPicture(true));
+    pcLink->hide();
+    auto* unlink = Named(new QLabel(linkBox_), "Image_Unlink");
+    unlink->setPixmap(LinkPicture(false));
+    g->addWidget(pcLink, 0, 0);
+    g->addWidget(unlink, 0, 0);
+    linkLabel_ = Named(new QLabel(linkBox_), "LinkLabel");
+    Tr(linkLabel_, "设备未连接", "Off Line");
+    g->addWidget(linkLabel_, 0, 1);
+}
+
+void TForm1::PlaceLeftBoxes() {
+    // A short screen moves the master volume and picture boxes up.
+    const bool small = state_.ScreenHeight < 780;
+    const int volTop = small ? 222 : 250;
+    const int picTop = small ? 412 : 450;
+    volBox_->setGeometry(2, volTop, LeftWidth - 4, 110);
+    picBox_->setGeometry(2, picTop, LeftWidth - 4, 84);
+    navBox_->setGeometry(2, 2, LeftWidth - 4, 190);
+    linkBox_->setGeometry(2, picTop + 92, LeftWidth - 4, 60);
+}
+
+void TForm1::BuildSubTabStrip() {
+    topTabs_ = Named(new QTabWidget(this), "TopPageControl");
+    topTabs_->setTabPosition(QTabWidget::South);
+    topTabs_->tabBar()->hide(); // sheets are chosen by the navigation buttons
+    topTabs_->setFixedHeight(38);
+    auto sheet = [&](const char* name, const char* caption, const std::vector<int>& group,
+                     std::initializer_list<std::pair<const char*, const char*>> texts) {
+        auto* s = Named(new QWidget(topTabs_), name);
+        auto* row = new QHBoxLayout(s);
+        row->setContentsMargins(4, 2, 4, 2);
+        auto t = texts.begin();
+        for (int i : group) {
+            auto* b = kit_->MakeAs<BitmapButton>(QString::fromStdString(tables_.Control(i).Name), s);
+            b->setMinimumWidth(90);
+            if (t != texts.end()) {
+                Tr(b, t->first, t->second);
+                ++t;
+            }
+            row->addWidget(b);
+        }
+        row->addStretch(1);
+        topTabs_->addTab(s, caption);
+        return s;
+    };
+    sheet("MusTabSheet0", "音乐", tables_.MusicFunctionButtons, {{"音乐", "Music"}, {"动态均衡", "DEQ"}});
+    sheet("EffTabSheet1", "效果", tables_.EffectButtons,
+          {{"回声", "Echo"}, {"回声B", "Echo B"}, {"混响", "Reverb"}});
+    sheet("OutTabSheet2", "主输出", tables_.MainOutputButtons,
+          {{"左声道输出", "Main Left"}, {"右声道输出", "Main Right"}});
+    QWidget* sub = sheet("SubTabSheet3", "超低音", {}, {});
+    auto* nullSub = Named(new BitmapButton(QString(), sub), "NullSubBtn1");
+    Tr(nullSub, "超低音", "SUB");
+    nullSub->SetDown(true);
+    nullSub->setMinimumWidth(90);
+    static_cast<QHBoxLayout*>(sub->layout())->insertWidget(0, nullSub);
+    sheet("CenTabSheet4", "中置", tables_.CenSurButtons,
+          {{"中置", "Center"}, {"环绕左", "Surround Left"}, {"环绕右", "Surround Right"}});
+    sheet("MicTabSheet5", "话筒", tables_.MicButtons, {{"MICA", "MICA"}, {"MICB", "MICB"}});
+    QWidget* aux = sheet("AdvTabSheet6", "辅助", {}, {});
+    auto* auxTitle = new QLabel(aux);
+    Tr(auxTitle, "辅助功能", "Auxiliary");
+    static_cast<QHBoxLayout*>(aux->layout())->insertWidget(0, auxTitle);
+}
+
+void TForm1::BuildPageArea() {
+    pages_ = Named(new QTabWidget(this), "FormPageItem");
+    pages_->tabBar()->hide(); // pages are reached only through the navigation buttons
+    const char* captions[] = {"音乐", "话筒", "效果", "主输出", "中置", "超低音", "后置", "系统",
+                              "DEQ"};
+    int i = 0;
+    for (PageBuilder build : PageBuilders) {
+        pages_->addTab(build(*kit_, pages_), captions[i++]);
+    }
+    strips_.push_back({findChild<QScrollArea*>("MusScrollBox"), findChild<QWidget*>("LeftAddBtn"),
+                       findChild<QWidget*>("RightAddBtn"), 888});
+    strips_.push_back({findChild<QScrollArea*>("MicScrollBox"),
+                       findChild<QWidget*>("LeftAddBtn2"), findChild<QWidget*>("RightAddBtn2"),
+                       890});
+    strips_.push_back({findChild<QScrollArea*>("MainScrollBox"),
+                       findChild<QWidget*>("LeftAddBtn3"), findChild<QWidget*>("RightAddBtn3"),
+                       631});
+}
+
+void TForm1::BuildEqPanel() {
+    view_ = new EqCurveView(*this, this);
+    view_->setFixedSize(view_->size());
+}
+
+void TForm1::BuildUnlockBox() {
+    QGridLayout* g = nullptr;
+    unlock_ = NewGroup(QString(), QString(), this, &g, "FirstCheckGrop");
+    auto* cap = new QLabel(unlock_);
+    Tr(cap, "输入解锁密码：", "Unlock Password:");
+    g->addWidget(cap, 0, 0);
+    auto* edit = Named(new EditBox(unlock_), "PanelPassWordEdit");
+    edit->setMaxLength(6);
+    edit->setEchoMode(QLineEdit::Password);
+    g->addWidget(edit, 0, 1);
+    g->addWidget(Named(new BitmapButton("OK", unlock_), "RzBmpButton4"), 0, 2);
+    unlock_->setGeometry(DesignWidth / 2 - 170, 300, 340, 56);
+    unlock_->hide();
+}
+
+void TForm1::ResolveControls() {
+    widgets_.assign(tables_.Controls().size(), nullptr);
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const ControlDesc& d = tables_.Controls()[i];
+        if (d.Form == FormId::Main) {
+            widgets_[i] = findChild<QWidget*>(QString::fromStdString(d.Name));
+        }
+    }
+}
+
+void TForm1::AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPanel,
+                          TForm7* notice) {
+    sysPanel_ = sysPanel;
+    savePanel_ = savePanel;
+    inputPanel_ = inputPanel;
+    notice_ = notice;
+    const std::pair<FormId, QWidget*> forms[] = {{FormId::VolumePanel, sysPanel},
+                                                 {FormId::SavePanel, savePanel},
+                                                 {FormId::InputPanel, inputPanel}};
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const ControlDesc& d = tables_.Controls()[i];
+        for (const auto& [form, w] : forms) {
+            if (d.Form == form && w != nullptr) {
+                widgets_[i] = w->findChild<QWidget*>(QString::fromStdString(d.Name));
+            }
+        }
+    }
+    ApplyBindings();
+}
+
+void TForm1::ApplyBindings() {
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        QWidget* w = widgets_[i];
+        if (w == nullptr) {
+            continue;
+        }
+        const Binding& b = tables_.Bindings()[i];
+        if (b.Tag >= 0) {
+            SetTag(w, b.Tag);
+        }
+        if (b.HintSet) {
+            SetHint(w, QString::fromStdString(b.Hint));
+        }
+    }
+}
+
+QWidget* TForm1::Widget(int controlIndex) const {
+    if (controlIndex < 0 || controlIndex >= static_cast<int>(widgets_.size())) {
+        return nullptr;
+    }
+    return widgets_[static_cast<std::size_t>(controlIndex)];
+}
+
+QWidget* TForm1::ControlAt(ModuleAddr a) const {
+    return Widget(tables_.ControlAt(a));
+}
+
+void TForm1::ConnectShell() {
+    for (int i : tables_.NavigationButtons) {
+        auto* b = static_cast<BitmapButton*>(Widget(i));
+        connect(b, &BitmapButton::Clicked, this, [this](BitmapButton* s) { FormMusTabBtnClick(s); });
+    }
+    connect(Find<BitmapButton>("PaneSysBtn"), &BitmapButton::Clicked, this,
+            [this] { PaneSysBtnClick(false); });
+    connect(Find<BitmapButton>("PaneSaveBtn"), &BitmapButton::Clicked, this,
+            [this] { PaneSaveBtnClick(false); });
+    connect(Find<BitmapButton>("PaneInputBtn"), &BitmapButton::Clicked, this,
+            [this] { PaneInputBtnClick(); });
+    connect(Find<QAction>("VolPanelBtn"), &QAction::triggered, this,
+            [this] { PaneSysBtnClick(true); });
+    connect(Find<QAction>("SysPanelBtn"), &QAction::triggered, this,
+            [this] { PaneSaveBtnClick(true); });
+    connect(Find<QAction>("AuxiliaryBtn"), &QAction::triggered, this,
+            [this] { FormMusTabBtnClick(Find<QObject>("FormAUXTabBtn")); });
+    connect(Find<QAction>("HelpMenuItem"), &QAction::triggered, this, [this] { OpenHelp(); });
+    connect(Find<QAction>("ChBtn"), &QAction::triggered, this, [this] { Translate(Chinese); });
+    connect(Find<QAction>("EnBtn"), &QAction::triggered, this, [this] { Translate(English); });
+    connect(Find<QAction>("ExitMenuItem"), &QAction::triggered, this, &QWidget::close);
+    connect(Find<PlainButton>("RzBmpButton3"), &PlainButton::Clicked, this, &QWidget::close);
+    connect(Find<PlainButton>("RzBmpButton2"), &PlainButton::Clicked, this,
+            &QWidget::showMinimized);
+    connect(Find<PlainButton>("RzBmpButton1"), &PlainButton::Clicked, this,
+            [this] { MaximiseRestore(); });
+    connect(Find<PlainButton>("MaxFormBtn"), &PlainButton::Clicked, this,
+            [this] { MaximiseRestore(); });
+    connect(Find<Label>("EQPassLabel"), &Label::Clicked, view_, &EqCurveView::EQlabelMouseUp);
+
+    // Music / DEQ sub-tab: which of the two the MUSIC button shows.
+    for (int i : tables_.MusicFunctionButtons) {
+        connect(static_cast<BitmapButton*>(Widget(i)), &BitmapButton::Clicked, this,
+                [this](BitmapButton* s) {
+                    state_.Page.MusicDeqShown = Tag(s) == 1;
+                    for (int j : tables_.MusicFunctionButtons) {
+                        static_cast<BitmapButton*>(Widget(j))->SetDown(Widget(j) == s);
+                    }
+                    FormMusTabBtnClick(Find<QObject>("FormMusTabBtn"));
+                });
+    }
+    // Effect channel buttons: the inner page of the effects page.
+    for (int i : tables_.EffectButtons) {
+        connect(static_cast<BitmapButton*>(Widget(i)), &BitmapButton::Clicked, this,
+                [this](BitmapButton* s) {
+                    const int tag = Tag(s);
+                    store_.Sel.EffectSelect = 5 + tag;
+                    for (int j : tables_.EffectButtons) {
+                        static_cast<BitmapButton*>(Widget(j))->SetDown(Widget(j) == s);
+                    }
+                    Find<QTabWidget>("EffPageControl")->setCurrentIndex(tag == 2 ? 1 : 0);
+                    const int module = tag == 2 ? 7 : 5;
+                    state_.Page.CurrentPage = MakeAddr(module, 2);
+                    state_.Page.CurrentModule = module;
+                    dispatch_->RefreshPage(module);
+                    view_->RedrawEQCurve(AllPoints, module);
+                });
+    }
+    // Strip arrows scroll fully left or right.
+    for (const Strip& s : strips_) {
+        auto scroll = [s](bool right) {
+            QScrollBar* bar = s.Area->horizontalScrollBar();
+            bar->setValue(right ? bar->maximum() : 0);
+            static_cast<BitmapButton*>(s.Left)->SetDown(!right);
+            static_cast<BitmapButton*>(s.Right)->SetDown(right);
+        };
+        connect(static_cast<BitmapButton*>(s.Left), &BitmapButton::Clicked, this,
+                [scroll] { scroll(false); });
+        connect(static_cast<BitmapButton*>(s.Right), &BitmapButton::Clicked, this,
+                [scroll] { scroll(true); });
+    }
+    // STUB(dispatch): the value handlers of the pages (sliders, edits, lists, spin
+    // buttons, mode labels, pair and channel buttons) are connected by the dispatch.
+}
+
+// --- Start-up -----------------------------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow() {
+    // 1. Bind the controls (twice, as the tags of shared controls settle on the second).
+    for (int run = 0; run < 2; ++run) {
+        state_.Page.BindingBusy = true;
+        tables_.BindControls(store_);
+        ApplyBindings();
+        state_.Page.BindingBusy = false;
+    }
+    // 2. Flat equalisers in both mirrors.
+    dispatch_->ResetEq(100);
+    // 3 and 4. Folders, language file (creates missing folders).
+    state_.StartLanguage = ReadLanguageFile(state_.Dirs, state_.StartLanguage);
+    // 5. STUB(presets): the save panel's mode list and the EQ preset list are filled
+    // from KxModeDir and HintModeDir by the device-mode lists.
+    // 6. Start language.
+    if (state_.StartLanguage != state_.Language) {
+        Translate(state_.StartLanguage);
+    }
+    // 7. The music page.
+    FormMusTabBtnClick(Find<QObject>("FormMusTabBtn"));
+    // 8. Timer1.
+    timer1_->start();
+    // 9. Serial ports present; a failure leaves the list as it was.
+    if (auto* ports = Find<DropList>("ComComboBox1")) {
+        QStringList names;
+        for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) {
+            names << p.portName();
+        }
+        ports->addItems(names);
+    }
+    // 10.
+    state_.StartupDone = true;
+    emit Started();
+}
+
+// --- Page choice --------------------------------------------------------------------------
+
+void TForm1::FormMusTabBtnClick(QObject* button) {
+    if (UnlockBoxVisible() || button == nullptr) {
+        return;
+    }
+    HideFloatingPanels();
+    state_.Page.CurrentPage = dispatch_->ButtonAction(button, 10);
+    state_.Page.CurrentModule = state_.Page.CurrentPage / 256;
+    const bool grey = state_.ManualMode == 0 && state_.Page.CurrentModule == 8;
+    view_->Editor().SetCurveColour(grey ? QColor(172, 172, 172) : QColor(246, 152, 62));
+    ShowPageIndex(state_.Page.CurrentPage % 256);
+    dispatch_->RefreshPage(state_.Page.CurrentModule);
+    view_->RedrawEQCurve(AllPoints, state_.Page.CurrentModule);
+    wheelActive_ = false;
+    Find<QWidget>("Examplexx")->setFocus();
+    Find<QWidget>("MusEQAllpassBtn")->setVisible(state_.Page.CurrentPage % 256 != 8);
+}
+
+int TForm1::NavigationAction(QObject* button) {
+    const int tag = Tag(button);
+    for (int i : tables_.NavigationButtons) {
+        static_cast<BitmapButton*>(Widget(i))->SetDown(Widget(i) == button);
+    }
+    const PageChoice c = SelectPage(tag, state_.Page, store_, state_.ManualMode != 0);
+    ApplyPageChoice(c);
+    return c.Page;
+}
+
+void TForm1::ApplyPageChoice(const PageChoice& c) {
+    if (c.SubTab >= 0) {
+        topTabs_->setCurrentIndex(c.SubTab);
+    }
+    if (c.AuxSubPage >= 0) {
+        Find<QTabWidget>("AuxPageCtrol")->setCurrentIndex(c.AuxSubPage);
+    }
+    const int lang = state_.Language;
+    if (c.OutputPage) {
+        for (const char* stem : {"MainMic", "MainEchoA", "MainRvb"}) {
+            for (const char* part : {"LevelBar", "LevelPane", "PhaseBtn", "PhaseLabel"}) {
+                if (auto* w = findChild<QWidget*>(QString(stem) + part)) {
+                    w->setVisible(c.MixRowsShown);
+                }
+            }
+        }
+    }
+    // Pair captions and the output labels.
+    if (c.Tag != 4) {
+        const PairTexts t = TextsOf(c.Captions);
+        SetPair(Find<QWidget>("SameBtn"), t.SameZh, t.SameEn, lang);
+        SetPair(Find<QWidget>("LeftBtn"), t.LeftZh, t.LeftEn, lang);
+        SetPair(Find<QWidget>("RightBtn"), t.RightZh, t.RightEn, lang);
+        if (c.OutputPage) {
+            SetPair(Find<QWidget>("MainVolLabel"), t.LevelZh, t.LevelEn, lang);
+            SetPair(Find<QWidget>("MainRVolLabel"), t.LevelZh, t.LevelEn, lang);
+            SetPair(Find<QWidget>("MainDelayLabel"), t.DelayZh, t.DelayEn, lang);
+        }
+    }
+    auto* copy = Find<QWidget>("CopyGrop");
+    if (c.CopyGroupShown) {
+        copy->setVisible(*c.CopyGroupShown);
+    }
+    auto* pass = Find<QWidget>("EQPassGrop");
+    pass->setVisible(c.EqPassShown);
+    Find<QWidget>("PinPuGroupBox")->setVisible(c.SpectrumShown);
+    if (c.OutputPage) {
+        for (const char* n : {"MainRdelayBar", "MainRdelayPane", "MainRDelayLabel", "MainLRLinkBox",
+                              "MainLRLinkLabel", "MainLRLinkBoxBtn", "OutRLevelGroupBox"}) {
+            Find<QWidget>(n)->setVisible(c.StereoLayout);
+        }
+    }
+    pass->setEnabled(c.EqPassEnabled);
+    if (c.CopyGroupEnabled) {
+        copy->setEnabled(*c.CopyGroupEnabled);
+    }
+}
+
+void TForm1::ShowPageIndex(int index) {
+    pages_->setCurrentIndex(index);
+}
+
+int TForm1::ShownPageIndex() const {
+    return pages_->currentIndex();
+}
+
+QWidget* TForm1::Page(int index) const {
+    return pages_->widget(index);
+}
+
+void TForm1::HideFloatingPanels() {
+    const std::pair<QWidget*, const char*> panels[] = {
+        {savePanel_, "PaneSaveBtn"}, {sysPanel_, "PaneSysBtn"}, {inputPanel_, "PaneInputBtn"}};
+    for (const auto& [panel, button] : panels) {
+        if (panel != nullptr && panel->isVisible()) {
+            panel->hide();
+            Find<BitmapButton>(button)->SetDown(false);
+        }
+    }
+}
+
+namespace {
+void ShowPanel(QWidget* panel, QWidget* owner) {
+    if (panel == nullptr) {
+        return;
+    }
+    panel->adjustSize();
+    panel->move(owner->geometry().center() - QPoint(panel->width() / 2, panel->height() / 2));
+    panel->show();
+    panel->raise();
+}
+} // namespace
+
+void TForm1::PaneSysBtnClick(bool fromMenu) {
+    if (UnlockBoxVisible()) {
+        return;
+    }
+    if (!fromMenu) {
+        HideFloatingPanels();
+    }
+    ShowPanel(sysPanel_, this);
+    Find<BitmapButton>("PaneSysBtn")->SetDown(true);
+}
+
+void TForm1::PaneSaveBtnClick(bool fromMenu) {
+    if (UnlockBoxVisible()) {
+        return;
+    }
+    if (!fromMenu) {
+        HideFloatingPanels();
+    }
+    ShowPanel(savePanel_, this);
+    Find<BitmapButton>("PaneSaveBtn")->SetDown(true);
+}
+
+void TForm1::PaneInputBtnClick() {
+    if (UnlockBoxVisible()) {
+        return;
+    }
+    HideFloatingPanels();
+    ShowPanel(inputPanel_, this);
+    Find<BitmapButton>("PaneInputBtn")->SetDown(true);
+    if (inputPanel_ != nullptr) {
+        auto* bar = inputPanel_->findChild<Slider*>("MusGain1Bar");
+        auto* pane = inputPanel_->findChild<ValuePane*>("MusGain1Edit");
+        bar->SetPosition(Find<Slider>("MusGain1Bar")->Position());
+        pane->SetCaption(Find<EditBox>("MusGain1Edit")->text());
+    }
+}
+
+bool TForm1::UnlockBoxVisible() const {
+    return !unlock_->isHidden();
+}
+
+void TForm1::ShowUnlockBox(bool shown) {
+    unlock_->setVisible(shown);
+    if (shown) {
+        unlock_->raise();
+    }
+}
+
+// --- Window ---------------------------------------------------------------------------------
+
+void TForm1::MaximiseRestore() {
+    if (isMaximized()) {
+        showNormal();
+        Find<QWidget>("MaxFormBtn")->hide();
+    } else {
+        // The window system keeps the taskbar out of a maximised window's area here.
+        showMaximized();
+        Find<QWidget>("MaxFormBtn")->show();
+    }
+}
+
+void TForm1::OpenHelp() {
+    const QString path = QDir(state_.Dirs.ProgramDir).filePath("dq5_help.pdf");
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TForm1::Translate(int language) {
+    if (language == state_.Language) {
+        return;
+    }
+    state_.Language = language;
+    for (QWidget* w : std::initializer_list<QWidget*>{sysPanel_, savePanel_, inputPanel_, notice_}) {
+        if (auto* f = qobject_cast<FloatingForm*>(w)) {
+            f->Translate(language);
+        }
+    }
+    ApplyLanguage(this, language);
+    // The "Language" button reads in the language not shown.
+    if (auto* b = Find<QToolButton>("RzToolButton1")) {
+        b->setText(language == Chinese ? "Language" : "语言");
+    }
+    WriteLanguageFile(state_.Dirs, language);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    UpdateStripArrows();
+    if (unlock_ != nullptr) {
+        unlock_->move(width() / 2 - unlock_->width() / 2, height() / 3);
+    }
+}
+
+void TForm1::UpdateStripArrows() {
+    for (const Strip& s : strips_) {
+        if (s.Area == nullptr || s.Area->widget() == nullptr) {
+            continue;
+        }
+        const int content = s.Area->widget()->sizeHint().width();
+        s.Area->widget()->resize(content, s.Area->widget()->sizeHint().height());
+        const bool fits = s.Area->parentWidget()->width() >= content;
+        s.Left->setVisible(!fits);
+        s.Right->setVisible(!fits);
+        s.Area->setMaximumWidth(fits ? QWIDGETSIZE_MAX : s.ScrollWidth);
+    }
+}
+
+void TForm1::mousePressEvent(QMouseEvent* e) {
+    // A press on the window's own background moves it like a title bar.
+    if (e->button() == Qt::LeftButton) {
+        QWindow* w = windowHandle();
+        if (w == nullptr || !w->startSystemMove()) {
+            dragging_ = true;
+            dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+        }
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(e);
+}
+
+void TForm1::StepMasterVolume(const char* name, int step) {
+    if (auto* bar = Find<Slider>(name)) {
+        bar->SetPosition(bar->Position() + step);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    // Key preview: the window sees keys before its controls and lets them pass on.
+    static const QEvent* lastSeen = nullptr;
+    if (e->type() == QEvent::KeyPress && e != lastSeen) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w != nullptr && w->window() == this) {
+            lastSeen = e;
+            switch (static_cast<QKeyEvent*>(e)->key()) {
+            case Qt::Key_Q: StepMasterVolume("SysMusNormalVolBar", 1); break;
+            case Qt::Key_A: StepMasterVolume("SysMusNormalVolBar", -1); break;
+            case Qt::Key_W: StepMasterVolume("SysMicNormalVolBar", 1); break;
+            case Qt::Key_S: StepMasterVolume("SysMicNormalVolBar", -1); break;
+            case Qt::Key_E: StepMasterVolume("SysEffNormalVolBar", 1); break;
+            case Qt::Key_D: StepMasterVolume("SysEffNormalVolBar", -1); break;
+            case Qt::Key_P: view_->Editor().ToggleAnalyserFrozen(); break;
+            default: break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// --- Session ----------------------------------------------------------------------------------
+
+void TForm1::LinkChanged(const LinkView& view) {
+    // The texts of the link states; the full set of link captions comes with the dispatch.
+    struct Text {
+        const char* Zh;
+        const char* En;
+    };
+    static const Text texts[] = {{"设备未连接", "Off Line"},   {"正在搜索设备", "Searching"},
+                                 {"正在连接", "Linking"},      {"设备已连接", "On Line"},
+                                 {"正在读取", "Loading"},      {"正在保存", "Saving"},
+                                 {"正在下载", "Downloading"}};
+    const Text& t = texts[static_cast<int>(view.Label)];
+    SetPair(linkLabel_, t.Zh, t.En, state_.Language);
+    linkLabel_->setStyleSheet(QString("color: %1;").arg(QColor::fromRgb(view.LabelColour).name()));
+    Find<QWidget>("Image_PCLink")->setVisible(view.PcLinkShown);
+    Find<QWidget>("Image_Unlink")->setVisible(!view.PcLinkShown);
+}
+
+// --- EqViewHost ---------------------------------------------------------------------------------
+
+int TForm1::OutputSelect() const {
+    return store_.Sel.OutputSelect;
+}
+
+bool TForm1::EqPassLabelVisible() const {
+    const auto* l = Find<QWidget>("EQPassLabel");
+    return l != nullptr && !l->isHidden();
+}
+
+int TForm1::AuxTabIndex() const {
+    const auto* t = Find<QTabWidget>("AuxPageCtrol");
+    return t == nullptr ? -1 : t->currentIndex();
+}
+
+std::string TForm1::PointLabelCaption(int pageKind, int index) const {
+    if (pageKind < 0 || pageKind >= 10 || index < 0 || index >= 22) {
+        return {};
+    }
+    const auto* l = qobject_cast<QLabel*>(
+        Widget(tables_.PointLabels[static_cast<std::size_t>(pageKind)]
+                                  [static_cast<std::size_t>(index)]));
+    return l == nullptr ? std::string() : l->text().toStdString();
+}
+
+int TForm1::CurrentPoint(int) const {
+    return 0; // STUB(dispatch): the band point chosen last per page kind
+}
+
+void TForm1::ActivateEdit(ModuleAddr) {
+    // STUB(dispatch): makes the band edit ActiveEdit.
+}
+
+void TForm1::ApplyValue(DragTarget, ModuleAddr address, double raw) {
+    // STUB(dispatch): the change dispatch; until then the mirror takes the value.
+    store_.SetUiValue(address, static_cast<int>(raw));
+    lastChange_ = {address, static_cast<int>(raw)};
+}
+
+void TForm1::StepActiveEdit(int) {
+    // STUB(dispatch): the step operation on ActiveEdit.
+}
+
+} // namespace dq5::ui

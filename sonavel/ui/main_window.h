@@ -1,0 +1,200 @@
+#pragma once
+// The editor's main window: a thin shell that owns the regions (title strip,
+// navigation column, sub-tab strip, page area, EQ panel), page choice, the floating
+// panels' buttons, keys, the 10 ms timer and the start-up steps.
+
+#include "sonavel/eq/eq_view_host.h"
+#include "sonavel/model/binding.h"
+#include "sonavel/model/page_select.h"
+#include "sonavel/session/session_events.h"
+#include "sonavel/ui/folders.h"
+#include "sonavel/ui/page_dispatch.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QGroupBox;
+
+namespace dq5 {
+class EqCurveView;
+class ParameterStore;
+} // namespace dq5
+
+namespace dq5::ui {
+
+class BitmapButton;
+class DropList;
+class PageKit;
+class Slider;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+
+// Editor state owned by the main window.
+struct EditorState {
+    PageState Page;
+    int Language = 1;      // 0 English, 1 Chinese
+    int StartLanguage = 1; // from the language file
+    int ManualMode = 1;
+    bool StartupDone = false;
+    int ScreenWidth = 0;
+    int ScreenHeight = 0;
+    Folders Dirs;
+};
+
+// Screen size and program folder, given so tests can choose them.
+struct WindowSetup {
+    QString ProgramDir;
+    QString DataDir;        // for folders when ProgramDir is not writable; empty: default
+    int ScreenWidth = 0;    // 0: the primary screen's size
+    int ScreenHeight = 0;
+};
+
+class TForm1 : public QWidget, public EqViewHost, public SessionObserver {
+    Q_OBJECT
+public:
+    TForm1(ParameterStore& store, const WindowSetup& setup, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The floating windows, created by the program after the main window.
+    void AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPanel, TForm7* notice);
+    void SetDispatch(PageDispatch* dispatch) { dispatch_ = dispatch; }
+
+    EditorState& State() { return state_; }
+    const EditorState& State() const { return state_; }
+    const BindingTables& Tables() const { return tables_; }
+    ParameterStore& Store() { return store_; }
+    const PageKit& Kit() const { return *kit_; }
+    EqCurveView* View() const { return view_; }
+
+    // The widget a table entry stands for (nullptr when absent).
+    QWidget* Widget(int controlIndex) const;
+    QWidget* ControlAt(ModuleAddr a) const;
+
+    // --- Page choice and panels -------------------------------------------------------
+    void FormMusTabBtnClick(QObject* button);
+    // Navigation kind of the button-state routine: presses the button, releases the
+    // rest, runs the page selector and shows its effects; gives the new CurrentPage.
+    int NavigationAction(QObject* button);
+    void HideFloatingPanels();
+    void PaneSysBtnClick(bool fromMenu);
+    void PaneSaveBtnClick(bool fromMenu);
+    void PaneInputBtnClick();
+    // The page at an index of FormPageItem, shown directly (hidden pages, screenshots).
+    void ShowPageIndex(int index);
+    int ShownPageIndex() const;
+    QWidget* Page(int index) const;
+
+    // --- Window buttons and menus -------------------------------------------------------
+    void MaximiseRestore();
+    void OpenHelp();
+    void Translate(int language);
+    bool UnlockBoxVisible() const;
+    void ShowUnlockBox(bool shown);
+
+    // SessionObserver: the link label, its colour and the link picture.
+    void LinkChanged(const LinkView& view) override;
+
+    // EqViewHost.
+    int CurrentPage() const override { return state_.Page.CurrentPage; }
+    int ManualMode() const override { return state_.ManualMode; }
+    bool StartupDone() const override { return state_.StartupDone; }
+    int OutputSelect() const override;
+    bool EqPassLabelVisible() const override;
+    int AuxTabIndex() const override;
+    bool RedrawSuspended() const override { return false; }
+    std::string PointLabelCaption(int pageKind, int index) const override;
+    bool AuxPointLabelsTransparent() const override { return false; }
+    int CurrentPoint(int pageKind) const override;
+    LastChange LastChanged() const override { return lastChange_; }
+    bool WheelActive() const override { return wheelActive_; }
+    const ParameterStore& Store() const override { return store_; }
+    void ActivateEdit(ModuleAddr address) override;
+    void ApplyValue(DragTarget target, ModuleAddr address, double raw) override;
+    void StepActiveEdit(int code) override;
+
+signals:
+    // FormShow finished (StartupDone set).
+    void Started();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FormCreate(const WindowSetup& setup);
+    void FormShow();
+    void BuildTitleStrip();
+    void BuildLeftColumn();
+    void BuildSubTabStrip();
+    void BuildPageArea();
+    void BuildEqPanel();
+    void BuildUnlockBox();
+    void ResolveControls();
+    void ApplyBindings();
+    void ApplyPageChoice(const PageChoice& c);
+    void PlaceLeftBoxes();
+    void UpdateStripArrows();
+    void ConnectShell();
+    void StepMasterVolume(const char* name, int step);
+    template <class T>
+    T* Find(const char* name) const {
+        return findChild<T*>(QString::fromLatin1(name));
+    }
+
+    ParameterStore& store_;
+    BindingTables tables_;
+    std::unique_ptr<PageKit> kit_;
+    std::unique_ptr<StubDispatch> stub_;
+    PageDispatch* dispatch_ = nullptr;
+    EditorState state_;
+    std::vector<QWidget*> widgets_; // by control index
+
+    QWidget* title_ = nullptr;
+    QWidget* left_ = nullptr;
+    QGroupBox* navBox_ = nullptr;
+    QGroupBox* volBox_ = nullptr;
+    QGroupBox* picBox_ = nullptr;
+    QGroupBox* linkBox_ = nullptr;
+    QTabWidget* topTabs_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QGroupBox* unlock_ = nullptr;
+    EqCurveView* view_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QLabel* linkLabel_ = nullptr;
+    std::vector<QMenu*> menus_;
+    struct Strip {
+        QScrollArea* Area;
+        QWidget* Left;
+        QWidget* Right;
+        int ScrollWidth;
+    };
+    std::vector<Strip> strips_;
+
+    TForm4* sysPanel_ = nullptr;
+    TForm5* savePanel_ = nullptr;
+    TForm6* inputPanel_ = nullptr;
+    TForm7* notice_ = nullptr;
+
+    LastChange lastChange_;
+    bool wheelActive_ = false;
+    bool shownOnce_ = false;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+} // namespace dq5::ui

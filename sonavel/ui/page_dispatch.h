@@ -1,0 +1,37 @@
+#pragma once
+// What the main window calls where the change dispatch and the page refresh take
+// over: RefreshPage, ButtonAction and ResetEq. StubDispatch stands in until the
+// real dispatch is built.
+
+class QObject;
+
+namespace dq5::ui {
+
+class TForm1;
+
+class PageDispatch {
+public:
+    virtual ~PageDispatch() = default;
+    // Redraws every control of a module's page from the editor mirror.
+    virtual void RefreshPage(int module) = 0;
+    // The button-state routine: draws a button group and returns the kind's result.
+    virtual int ButtonAction(QObject* button, int kind) = 0;
+    // Resets a channel's EQ bands to their defaults (100: every channel, mirrors only).
+    virtual void ResetEq(int module) = 0;
+};
+
+// STUB(dispatch): minimal stand-ins. RefreshPage shows the mirror's values as text
+// without sending or moving partners; ButtonAction handles only the navigation kind
+// (10); ResetEq writes default bands into both mirrors and sends nothing.
+class StubDispatch : public PageDispatch {
+public:
+    explicit StubDispatch(TForm1& window) : window_(window) {}
+    void RefreshPage(int module) override;
+    int ButtonAction(QObject* button, int kind) override;
+    void ResetEq(int module) override;
+
+private:
+    TForm1& window_;
+};
+
+} // namespace dq5::ui
