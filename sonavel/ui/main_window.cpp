@@ -986,11 +986,12 @@ void TForm1::StepMasterVolume(const char* name, int step) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     // Key preview: the window sees keys before its controls and lets them pass on.
-    static const QEvent* lastSeen = nullptr;
-    if (e->type() == QEvent::KeyPress && e != lastSeen) {
+    // A key goes to the focus widget and then up its parents; act once, at the first.
+    if (e->type() == QEvent::KeyPress) {
+        QWidget* focus = QApplication::focusWidget();
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w != nullptr && w->window() == this) {
-            lastSeen = e;
+        const bool first = focus != nullptr ? watched == focus : watched == this;
+        if (first && w != nullptr && w->window() == this) {
             switch (static_cast<QKeyEvent*>(e)->key()) {
             case Qt::Key_Q: StepMasterVolume("SysMusNormalVolBar", 1); break;
             case Qt::Key_A: StepMasterVolume("SysMusNormalVolBar", -1); break;
