@@ -1,6 +1,7 @@
 // dq5ctl: everything the editor does with the processor, from a script.
 
 #include "sonavel/eq/eq_points.h"
+#include "sonavel/files/file_messages.h"
 #include "sonavel/files/param_files.h"
 #include "sonavel/link/qt/platform/hid_devices.h"
 #include "sonavel/link/qt/serial_transport.h"
@@ -58,6 +59,12 @@ int UsageError(const std::string& why) {
 
 int FileFailure(FileError e) {
     std::fprintf(stderr, "dq5ctl: %s\n", std::string(FileMessage(e).English).c_str());
+    return ExitFile;
+}
+
+// A file fault with the file's name and the reason.
+int FileFailure(const FileResult& r) {
+    std::fprintf(stderr, "dq5ctl: %s\n", DescribeFileError(r).c_str());
     return ExitFile;
 }
 
@@ -158,8 +165,8 @@ struct DecodedFile {
 FileResult DecodeFile(const QString& path, DecodedFile& out) {
     const auto kind = KindOf(path);
     std::string bytes;
-    if (!ReadBytes(path, bytes)) {
-        return {FileError::NotFound};
+    if (FileResult r = ReadParamFileBytes(path.toStdString(), bytes); !r.Ok()) {
+        return r;
     }
     LineBuffer plain;
     FileResult r = ReadFileLines(bytes, plain);
@@ -176,6 +183,7 @@ FileResult DecodeFile(const QString& path, DecodedFile& out) {
         r = ParseFileLines(plain, out.Entries);
     }
     if (!r.Ok()) {
+        r.Path = path.toStdString();
         return r;
     }
     for (const FileEntry& e : out.Entries) {
@@ -461,6 +469,21 @@ int CmdLoad(const TransportChoice& t, const QStringList& args) {
     return r;
 }
 
+// One line per parameter line: "M/S VALUE" for the values a load writes; the
+// lines a load skips (counted only in the checksum) are marked as such.
+void PrintFileEntries(FileKind kind, const std::vector<FileEntry>& entries) {
+    for (const FileEntry& e : entries) {
+        if (EntryRole(kind, e) == FileLineRole::Data) {
+            std::printf("%d/%d %d\n", ModuleOf(e.Address), SlotOf(e.Address), e.Value);
+        } else if (InStore(e.Address)) {
+            std::printf("skipped (line %d): %d/%d %d\n", e.Line + 1, ModuleOf(e.Address),
+                        SlotOf(e.Address), e.Value);
+        } else {
+            std::printf("skipped (line %d): address %d value %d\n", e.Line + 1, e.Address, e.Value);
+        }
+    }
+}
+
 int CmdFileShow(const QStringList& args) {
     if (args.size() < 2 || args[0] != "show" || args.size() > 3 ||
         (args.size() == 3 && args[2] != "--json")) {
@@ -468,15 +491,13 @@ int CmdFileShow(const QStringList& args) {
     }
     DecodedFile d;
     if (const FileResult r = DecodeFile(args[1], d); !r.Ok()) {
-        return FileFailure(r.Error);
+        return FileFailure(r);
     }
     if (args.size() == 3) {
         const QByteArray doc = ToJson({"", "", &d.Values, nullptr, nullptr});
         return WriteBytes("-", doc) ? ExitOk : ExitFile;
     }
-    for (const FileEntry& e : d.Entries) {
-        std::printf("%d/%d %d\n", ModuleOf(e.Address), SlotOf(e.Address), e.Value);
-    }
+    PrintFileEntries(d.Kind, d.Entries);
     return ExitOk;
 }
 

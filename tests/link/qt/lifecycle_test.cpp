@@ -7,9 +7,6 @@
 namespace dq5::test {
 namespace {
 
-constexpr int ReadS = ReadMode;   // 176
-constexpr int WriteS = WriteMode; // 183
-
 const HidDeviceInfo Dq5Hid{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""};
 
 class LifecycleTest : public ::testing::Test {
