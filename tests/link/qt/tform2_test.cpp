@@ -26,21 +26,13 @@ TEST(TForm2Test, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
 
     form.ShowStatus();
     EXPECT_TRUE(form.isVisible());
+#ifdef DQ5_SHOT_DIR
+    form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_en.png"));
+    form.SetLanguage(1);
+    form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_cn.png"));
+#endif
     form.HideStatus();
     EXPECT_FALSE(form.isVisible());
-}
-
-// The status window in both languages, for looking at. Not a test (it checks
-// nothing): scripts/screenshots runs it, into DQ5_SHOT_DIR.
-TEST(TForm2Test, DISABLED_Screenshots) {
-    const QString dir = qEnvironmentVariable("DQ5_SHOT_DIR", QStringLiteral(DQ5_SHOT_DIR));
-    TForm2 form;
-    form.Update("连接中...", "Linking...", "Network", 37);
-    form.SetLanguage(0);
-    form.ShowStatus();
-    form.grab().save(dir + "/tform2_en.png");
-    form.SetLanguage(1);
-    form.grab().save(dir + "/tform2_cn.png");
 }
 
 } // namespace
