@@ -1,6 +1,8 @@
 // Sonavel: the DQ5 editor program. Creates its windows in their fixed order and runs.
 #include "sonavel/eq/eq_curve_view.h"
-#include "sonavel/link/qt/tform2.h"
+#include "sonavel/link/qt/comm_form.h"
+#include "sonavel/link/qt/serial_transport.h"
+#include "sonavel/link/qt/status_window.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/texts.h"
@@ -133,9 +135,7 @@ int main(int argc, char** argv) {
     }
     ApplyDarkStyle(app);
 
-    // STUB(session): the editor session owns the store; until it is attached the
-    // window edits a store of its own and the link settings wait here.
-    ParameterStore store;
+    EditorSession session;
     WindowSetup setup;
     if (opt.Size.isValid()) {
         setup.ScreenWidth = std::max(opt.Size.width(), 1258);
@@ -144,15 +144,29 @@ int main(int argc, char** argv) {
 
     // Windows in their order: main window, status window, volume/system panel, save
     // panel, input panel, new-version notice, then the communications form.
-    TForm1 main(store, setup);
+    TForm1 main(session.Store(), setup);
     main.setWindowTitle("KaraoKe Digital Signal Processor");
+    session.AddObserver(main);
     TForm2 status;
+    session.AddObserver(status);
     TForm4 sysPanel(main.Kit(), nullptr);
     TForm5 savePanel(main.Kit(), nullptr);
     TForm6 inputPanel(main.Kit(), nullptr);
     TForm7 notice(nullptr);
     main.AttachPanels(&sysPanel, &savePanel, &inputPanel, &notice);
-    // STUB(session): TForm3 (transports and timers) is created here with the session.
+    TForm3 comm(session.Lifecycle());
+    session.AttachDriver(comm);
+
+    LinkSettings link = opt.Link;
+    if (!link.Only) {
+        for (const QString& p : SerialTransport::PortList()) {
+            link.SerialPorts.push_back(p.toStdString());
+        }
+        link.SerialIndex = link.SerialPorts.empty() ? -1 : 0;
+    }
+    session.SetLinkSettings(link);
+    // Closing the window: the leaving notice when online.
+    QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
 
 #ifdef DQ5_HAVE_AUDIO
     main.View()->Editor().StartAnalyserCapture(std::make_unique<QtAudioCapture>());
@@ -174,6 +188,14 @@ int main(int argc, char** argv) {
                 main.ShowPageIndex(opt.Page);
             }
         }
+        // The first HID report starts a link by itself; a transport chosen on the
+        // command line is searched at once instead.
+        if (!opt.Link.Only || opt.Link.Only == CommType::Hid) {
+            comm.StartHidWatch();
+        } else {
+            session.Lifecycle().HidFound = false;
+            session.Link();
+        }
         if (opt.StartupReport) {
             std::printf("window_shown_ms %.1f\nresident_kib %ld\n",
                         MillisecondsSinceProcessStart(), ResidentKib());
@@ -181,15 +203,18 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, &app, &QApplication::quit);
         }
         if (!opt.Screenshot.isEmpty()) {
-            // STUB(session): waits for the link to go online once the session exists;
-            // until then the picture is taken after the first paint.
-            QTimer::singleShot(opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 300, &main, [&] {
+            // The picture is taken once the link is online (after the page refresh), or
+            // when the time limit (--quit-after, else 3 s) runs out.
+            auto shoot = [&] {
                 const bool ok = main.grab().save(opt.Screenshot, "PNG");
                 if (!ok) {
                     std::fprintf(stderr, "Sonavel: cannot write %s\n", qPrintable(opt.Screenshot));
                 }
                 QApplication::exit(ok ? 0 : 1);
-            });
+            };
+            QTimer::singleShot(opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 3000, &main, shoot);
+            QObject::connect(&main, &TForm1::WentOnline, &main,
+                             [shoot] { QTimer::singleShot(200, shoot); });
         } else if (opt.QuitAfter >= 0) {
             QTimer::singleShot(int(opt.QuitAfter * 1000), &app, &QApplication::quit);
         }

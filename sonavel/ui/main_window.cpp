@@ -3,6 +3,7 @@
 
 #include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
+#include "sonavel/link/qt/link_texts.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
@@ -1010,20 +1011,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
 // --- Session ----------------------------------------------------------------------------------
 
 void TForm1::LinkChanged(const LinkView& view) {
-    // The texts of the link states; the full set of link captions comes with the dispatch.
-    struct Text {
-        const char* Zh;
-        const char* En;
-    };
-    static const Text texts[] = {{"设备未连接", "Off Line"},   {"正在搜索设备", "Searching"},
-                                 {"正在连接", "Linking"},      {"设备已连接", "On Line"},
-                                 {"正在读取", "Loading"},      {"正在保存", "Saving"},
-                                 {"正在下载", "Downloading"}};
-    const Text& t = texts[static_cast<int>(view.Label)];
-    SetPair(linkLabel_, t.Zh, t.En, state_.Language);
+    const TextPair t = LinkTextPair(view.Label);
+    SetPair(linkLabel_, QString::fromUtf8(t.Cn.data(), static_cast<int>(t.Cn.size())),
+            QString::fromUtf8(t.En.data(), static_cast<int>(t.En.size())), state_.Language);
     linkLabel_->setStyleSheet(QString("color: %1;").arg(QColor::fromRgb(view.LabelColour).name()));
     Find<QWidget>("Image_PCLink")->setVisible(view.PcLinkShown);
     Find<QWidget>("Image_Unlink")->setVisible(!view.PcLinkShown);
+    const bool online = view.LinkState == 2 && linkState_ != 2;
+    linkState_ = view.LinkState;
+    if (online) {
+        emit WentOnline();
+    }
+}
+
+void TForm1::ValuesChanged(const ValuesChange& change) {
+    if (change.Cause != ChangeCause::TransferDone || !state_.StartupDone) {
+        return;
+    }
+    // A finished read: the page selector for the current page, then every page.
+    store_.PullFromDevice();
+    const PageChoice c =
+        SelectPage(state_.Page.CurrentNavTag, state_.Page, store_, state_.ManualMode != 0);
+    ApplyPageChoice(c);
+    dispatch_->RefreshPage(100);
+    view_->RedrawEQCurve(AllPoints, state_.Page.CurrentModule);
 }
 
 // --- EqViewHost ---------------------------------------------------------------------------------

@@ -102,8 +102,10 @@ public:
     bool UnlockBoxVisible() const;
     void ShowUnlockBox(bool shown);
 
-    // SessionObserver: the link label, its colour and the link picture.
+    // SessionObserver: the link label, its colour and the link picture; after a
+    // finished transfer the page selector and the page refresh run again.
     void LinkChanged(const LinkView& view) override;
+    void ValuesChanged(const ValuesChange& change) override;
 
     // EqViewHost.
     int CurrentPage() const override { return state_.Page.CurrentPage; }
@@ -126,6 +128,8 @@ public:
 signals:
     // FormShow finished (StartupDone set).
     void Started();
+    // The link went online.
+    void WentOnline();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -194,6 +198,7 @@ private:
     bool wheelActive_ = false;
     bool shownOnce_ = false;
     bool dragging_ = false;
+    int linkState_ = 0;
     QPoint dragOffset_;
 };
 
