@@ -173,6 +173,7 @@ void StubDispatch::RefreshPage(int module) {
         }
     } else if (module >= 0 && module < ModuleCount) {
         fill(module);
+        fill(25); // the master volumes stay in view
     }
     store.RefreshGuard = false;
     window_.State().Page.BindingBusy = false;
@@ -439,6 +440,7 @@ void TForm1::BuildLeftColumn() {
     for (const auto& v : vols) {
         auto* cap = new QLabel(volBox_);
         Tr(cap, v.Zh, v.En);
+        cap->setMinimumWidth(40);
         g->addWidget(cap, r, 0);
         auto* bar = static_cast<Slider*>(kit_->MakeControlAt(MakeAddr(25, v.Slot), volBox_));
         bar->setRange(0, 80);

@@ -33,6 +33,7 @@ QLabel#LinkLabel { color: %OFFLINE%; }
 QPushButton { background: %FIELD%; border: 1px solid %BORDER%; border-radius: 3px; padding: 2px 6px; }
 QPushButton:hover { border-color: %ACCENT%; }
 QPushButton:checked { background: %ACCENT%; color: #101010; }
+QPushButton[phase="true"] { padding: 0; }
 QPushButton[nav="true"] { font-weight: bold; min-height: 26px; }
 QToolButton { background: %FIELD%; border: 1px solid %BORDER%; }
 QToolButton[kind="spinarrow"] { min-width: 9px; max-width: 12px; min-height: 7px; border-radius: 1px; }

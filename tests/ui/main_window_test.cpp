@@ -252,19 +252,48 @@ TEST_F(MainWindowTest, LinkViewDrivesLabelColourAndPicture) {
     EXPECT_TRUE(W("Image_Unlink")->isHidden());
 }
 
-TEST_F(MainWindowTest, EveryPageRendersInBothLanguages) {
+// Pictures of every page in both languages at the design size and at 1366 x 768, for
+// looking at (scripts/screenshots runs the DISABLED_Screenshots cases).
+TEST_F(MainWindowTest, DISABLED_Screenshots) {
+    const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", UI_SHOT_DIR);
+    ApplyDarkStyle(*qApp);
     Open();
-    for (int lang : {Chinese, English}) {
-        win->Translate(lang);
-        for (int page = 0; page < 9; ++page) {
-            win->ShowPageIndex(page);
-            const QImage img = win->grab().toImage();
-            ASSERT_FALSE(img.isNull());
-            img.save(QString("%1/page%2_%3.png")
-                         .arg(UI_SHOT_DIR)
-                         .arg(page)
-                         .arg(lang == Chinese ? "zh" : "en"));
+    const char* names[] = {"music", "mic", "effects", "output", "hint", "rec", "aux", "system",
+                           "deq"};
+    // Navigation buttons that show each page; the system page (7) has none.
+    const char* nav[] = {"FormMusTabBtn", "FormMICATabBtn", "FormEFFTabBtn", "FormMAINTabBtn",
+                         "FormHintTabBtn", "FormRECTabBtn", "FormAUXTabBtn", nullptr,
+                         "FormDYNBtn"};
+    for (QSize size : {QSize(1258, 863), QSize(1366, 768)}) {
+        win->resize(size);
+        for (int lang : {Chinese, English}) {
+            win->Translate(lang);
+            for (int page = 0; page < 9; ++page) {
+                if (nav[page] != nullptr) {
+                    win->FormMusTabBtnClick(W<QObject>(nav[page]));
+                } else {
+                    win->ShowPageIndex(page);
+                }
+                QApplication::processEvents();
+                const QImage img = win->grab().toImage();
+                ASSERT_FALSE(img.isNull());
+                EXPECT_TRUE(img.save(QString("%1/editor_page%2_%3_%4_%5x%6.png")
+                                         .arg(out)
+                                         .arg(page)
+                                         .arg(names[page])
+                                         .arg(lang == Chinese ? "zh" : "en")
+                                         .arg(size.width())
+                                         .arg(size.height())));
+            }
         }
+    }
+    for (auto [panel, name] : {std::pair<QWidget*, const char*>{sys.get(), "TForm4"},
+                               {save.get(), "TForm5"}, {input.get(), "TForm6"},
+                               {notice.get(), "TForm7"}}) {
+        panel->adjustSize();
+        panel->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(panel->grab().save(QString("%1/editor_%2_en.png").arg(out, name)));
     }
 }
 
