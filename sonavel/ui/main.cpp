@@ -133,7 +133,6 @@ int main(int argc, char** argv) {
     if (!Parse(app, opt)) {
         return 2;
     }
-    ApplyDarkStyle(app);
 
     EditorSession session;
     WindowSetup setup;
@@ -167,6 +166,11 @@ int main(int argc, char** argv) {
     session.SetLinkSettings(link);
     // Closing the window: the leaving notice when online.
     QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
+
+    // The one style sheet goes on the application once every window exists and before
+    // any is shown: set earlier, every widget tree attached to a page or a scroll box
+    // is restyled at each move (about 0.8 s more start-up here).
+    ApplyDarkStyle(app);
 
 #ifdef DQ5_HAVE_AUDIO
     main.View()->Editor().StartAnalyserCapture(std::make_unique<QtAudioCapture>());

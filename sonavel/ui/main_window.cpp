@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -529,8 +530,10 @@ void TForm1::BuildPageArea() {
     const char* captions[] = {"音乐", "话筒", "效果", "主输出", "中置", "超低音", "后置", "系统",
                               "DEQ"};
     int i = 0;
+    // Each page is built apart and attached whole: a widget tree moved under a styled
+    // parent is styled once, while one built in place is restyled at every move.
     for (PageBuilder build : PageBuilders) {
-        pages_->addTab(build(*kit_, pages_), captions[i++]);
+        pages_->addTab(build(*kit_, nullptr), captions[i++]);
     }
     strips_.push_back({findChild<QScrollArea*>("MusScrollBox"), findChild<QWidget*>("LeftAddBtn"),
                        findChild<QWidget*>("RightAddBtn"), 888});
@@ -562,12 +565,29 @@ void TForm1::BuildUnlockBox() {
     unlock_->hide();
 }
 
+namespace {
+// Every named widget under `root` by name (the first of a name wins), in one walk.
+QHash<QString, QWidget*> NamedWidgets(const QWidget* root) {
+    QHash<QString, QWidget*> byName;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    byName.reserve(all.size());
+    for (QWidget* w : all) {
+        const QString n = w->objectName();
+        if (!n.isEmpty() && !byName.contains(n)) {
+            byName.insert(n, w);
+        }
+    }
+    return byName;
+}
+} // namespace
+
 void TForm1::ResolveControls() {
+    const QHash<QString, QWidget*> byName = NamedWidgets(this);
     widgets_.assign(tables_.Controls().size(), nullptr);
     for (std::size_t i = 0; i < widgets_.size(); ++i) {
         const ControlDesc& d = tables_.Controls()[i];
         if (d.Form == FormId::Main) {
-            widgets_[i] = findChild<QWidget*>(QString::fromStdString(d.Name));
+            widgets_[i] = byName.value(QString::fromStdString(d.Name));
         }
     }
 }
@@ -581,11 +601,15 @@ void TForm1::AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPane
     const std::pair<FormId, QWidget*> forms[] = {{FormId::VolumePanel, sysPanel},
                                                  {FormId::SavePanel, savePanel},
                                                  {FormId::InputPanel, inputPanel}};
-    for (std::size_t i = 0; i < widgets_.size(); ++i) {
-        const ControlDesc& d = tables_.Controls()[i];
-        for (const auto& [form, w] : forms) {
-            if (d.Form == form && w != nullptr) {
-                widgets_[i] = w->findChild<QWidget*>(QString::fromStdString(d.Name));
+    for (const auto& [form, w] : forms) {
+        if (w == nullptr) {
+            continue;
+        }
+        const QHash<QString, QWidget*> byName = NamedWidgets(w);
+        for (std::size_t i = 0; i < widgets_.size(); ++i) {
+            const ControlDesc& d = tables_.Controls()[i];
+            if (d.Form == form) {
+                widgets_[i] = byName.value(QString::fromStdString(d.Name));
             }
         }
     }

@@ -203,10 +203,12 @@ void PageKit::ValueRow(QGridLayout* grid, int row, const QString& zh, const QStr
     }
 }
 
-void PageKit::ListRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a,
-                      bool dropButton) const {
+void PageKit::ListRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
+                      ModuleAddr a, bool dropButton) const {
     QWidget* host = grid->parentWidget();
-    grid->addWidget(new QLabel(caption, host), row, 0);
+    auto* cap = new QLabel(host);
+    Tr(cap, zh, en);
+    grid->addWidget(cap, row, 0);
     QWidget* list = MakeControlAt(a, host);
     grid->addWidget(list, row, 1);
     if (dropButton && list != nullptr) {
