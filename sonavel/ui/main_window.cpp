@@ -15,6 +15,7 @@
 #include "sonavel/ui/style.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -726,6 +727,14 @@ void TForm1::showEvent(QShowEvent* e) {
         shownOnce_ = true;
         FormShow();
     }
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    // Closing is never refused and ends the program, floating panels open or not (the
+    // program sends the leaving notice on its way out).
+    QWidget::closeEvent(e);
+    e->accept();
+    QCoreApplication::quit();
 }
 
 void TForm1::FormShow() {
