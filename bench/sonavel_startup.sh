@@ -11,14 +11,17 @@ runs=${1:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$bin" "$work/Sonavel" # its language file and folders go beside the copy
-ms=() kib=()
+ms=() cpu=() kib=()
 for ((i = 0; i < runs; i++)); do
   # The link search stays on loopback: port 1 of 127.0.0.1 answers nothing.
   out=$(QT_QPA_PLATFORM=offscreen "$work/Sonavel" --tcp 127.0.0.1:1 --startup-report 2>/dev/null)
   ms+=("$(awk '/^window_shown_ms/ {print $2}' <<<"$out")")
+  cpu+=("$(awk '/^cpu_ms/ {print $2}' <<<"$out")")
   kib+=("$(awk '/^resident_kib/ {print $2}' <<<"$out")")
 done
 printf '%s\n' "${ms[@]}" | sort -n | awk -v n="$runs" '
   { v[NR] = $1 } END { printf "window shown: median %.0f ms, min %.0f ms, max %.0f ms (%d runs; goal < 400 ms)\n", v[int((n + 1) / 2)], v[1], v[n], n }'
+printf '%s\n' "${cpu[@]}" | sort -n | awk -v n="$runs" '
+  { v[NR] = $1 } END { printf "processor time to window shown: median %.0f ms, max %.0f ms (the wall time above grows with the machine'"'"'s load)\n", v[int((n + 1) / 2)], v[n] }'
 printf '%s\n' "${kib[@]}" | sort -n | awk -v n="$runs" '
   { v[NR] = $1 } END { printf "resident memory: median %.1f MB, max %.1f MB (goal < 120 MB)\n", v[int((n + 1) / 2)] / 1024, v[n] / 1024 }'

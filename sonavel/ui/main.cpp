@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
             session.Link();
         }
         if (opt.StartupReport) {
-            std::printf("window_shown_ms %.1f\nresident_kib %ld\n",
-                        MillisecondsSinceProcessStart(), ResidentKib());
+            std::printf("window_shown_ms %.1f\ncpu_ms %.1f\nresident_kib %ld\n",
+                        MillisecondsSinceProcessStart(), CpuMilliseconds(), ResidentKib());
             std::fflush(stdout);
             QTimer::singleShot(0, &app, &QApplication::quit);
         }

@@ -39,6 +39,29 @@ double MillisecondsSinceProcessStart() {
 #endif
 }
 
+double CpuMilliseconds() {
+#if defined(__linux__)
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14 || i == 15) { // utime, stime
+            ticks += std::stod(field);
+        }
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+#else
+    return -1;
+#endif
+}
+
 long ResidentKib() {
 #if defined(__linux__)
     std::ifstream status("/proc/self/status");
