@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The one style sheet, set once before any window is built.
+    ApplyDarkStyle(app);
+
     EditorSession session;
     WindowSetup setup;
     if (opt.Size.isValid()) {
@@ -166,11 +169,6 @@ int main(int argc, char** argv) {
     session.SetLinkSettings(link);
     // Closing the window: the leaving notice when online.
     QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
-
-    // The one style sheet goes on the application once every window exists and before
-    // any is shown: set earlier, every widget tree attached to a page or a scroll box
-    // is restyled at each move (about 0.8 s more start-up here).
-    ApplyDarkStyle(app);
 
 #ifdef DQ5_HAVE_AUDIO
     main.View()->Editor().StartAnalyserCapture(std::make_unique<QtAudioCapture>());

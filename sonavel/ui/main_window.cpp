@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QSerialPortInfo>
 #include <QTabBar>
 #include <QTabWidget>
@@ -488,7 +489,7 @@ void TForm1::BuildSubTabStrip() {
     topTabs_->setFixedHeight(38);
     auto sheet = [&](const char* name, const char* caption, const std::vector<int>& group,
                      std::initializer_list<std::pair<const char*, const char*>> texts) {
-        auto* s = Named(new QWidget(topTabs_), name);
+        auto* s = Named(new QWidget(topTabs_->findChild<QStackedWidget*>()), name);
         auto* row = new QHBoxLayout(s);
         row->setContentsMargins(4, 2, 4, 2);
         auto t = texts.begin();
@@ -531,10 +532,11 @@ void TForm1::BuildPageArea() {
     const char* captions[] = {"音乐", "话筒", "效果", "主输出", "中置", "超低音", "后置", "系统",
                               "DEQ"};
     int i = 0;
-    // Each page is built apart and attached whole: a widget tree moved under a styled
-    // parent is styled once, while one built in place is restyled at every move.
+    // Each page is built in its final place, the page stack: a finished widget tree
+    // moved under a styled parent is restyled as a whole.
+    auto* stack = pages_->findChild<QStackedWidget*>();
     for (PageBuilder build : PageBuilders) {
-        pages_->addTab(build(*kit_, nullptr), captions[i++]);
+        pages_->addTab(build(*kit_, stack), captions[i++]);
     }
     strips_.push_back({findChild<QScrollArea*>("MusScrollBox"), findChild<QWidget*>("LeftAddBtn"),
                        findChild<QWidget*>("RightAddBtn"), 888});

@@ -2,6 +2,7 @@
 #include "sonavel/ui/pages/page_common.h"
 #include "sonavel/ui/pages/pages.h"
 
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace dq5::ui {
@@ -24,7 +25,8 @@ QWidget* BuildAuxPage(const PageKit& kit, QWidget* parent) {
     row->addLayout(left);
 
     auto* inner = Named(new QTabWidget(page), "AuxPageCtrol");
-    auto* start = Named(new QWidget(inner), "AuxStartSheet");
+    auto* stack = inner->findChild<QStackedWidget*>();
+    auto* start = Named(new QWidget(stack), "AuxStartSheet");
     QGridLayout* g = nullptr;
     auto* startGrid = new QVBoxLayout(start);
     auto* presets = NewGroup("调用模式", "Load Mode", start, &g, "SysHintLoadGrop");
@@ -38,7 +40,7 @@ QWidget* BuildAuxPage(const PageKit& kit, QWidget* parent) {
     inner->addTab(start, "起始音量设置");
     Tr(start, "起始音量设置", "Start Volume");
 
-    auto* limits = Named(new QWidget(inner), "AuxLimitSheet");
+    auto* limits = Named(new QWidget(stack), "AuxLimitSheet");
     auto* lg = new QGridLayout(limits);
     const char* heads[] = {"", "Bass +", "Bass -", "Mid +", "Mid -", "High +", "High -", "Gain"};
     for (int c = 0; c < 8; ++c) {

@@ -2,6 +2,7 @@
 #include "sonavel/ui/pages/page_common.h"
 #include "sonavel/ui/pages/pages.h"
 
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace dq5::ui {
@@ -42,16 +43,17 @@ QWidget* BuildEffectsPage(const PageKit& kit, QWidget* parent) {
     v->setContentsMargins(0, 0, 0, 0);
     auto* inner = Named(new QTabWidget(page), "EffPageControl");
     inner->tabBar()->hide(); // chosen by the effect buttons of the sub-tab strip
+    auto* stack = inner->findChild<QStackedWidget*>();
     inner->addTab(EffectTab(kit, 5, 2, "EchoTabSheet",
                             {{"预延时", "Pre Delay", 4},
                              {"延时", "Delay", 5},
                              {"重复", "Repeat", 6},
                              {"右预延时", "R Pre Delay", 7},
                              {"右延时", "R Delay", 8}},
-                            inner),
+                            stack),
                   "回声A");
     inner->addTab(EffectTab(kit, 7, 9, "RvbTabSheet",
-                            {{"预延时", "Pre Delay", 4}, {"混响时间", "Reverb Time", 5}}, inner),
+                            {{"预延时", "Pre Delay", 4}, {"混响时间", "Reverb Time", 5}}, stack),
                   "Rvb");
     v->addWidget(inner);
     return page;

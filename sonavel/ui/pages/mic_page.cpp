@@ -2,18 +2,14 @@
 #include "sonavel/ui/pages/page_common.h"
 #include "sonavel/ui/pages/pages.h"
 
-#include <QScrollArea>
-
 namespace dq5::ui {
 
 QWidget* BuildMicPage(const PageKit& kit, QWidget* parent) {
     QWidget* page = NewPage("AdvTabSheet2_mic", parent);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
-    QScrollArea* strip = kit.ScrolledBands("MicScrollBox", 3, 1, page);
-    row->addWidget(kit.StripWithArrows(strip, "LeftAddBtn2", "EQ 1-10", "RightAddBtn2",
-                                       "EQ 11-20", page),
-                   1);
+    row->addWidget(kit.ScrolledBands("MicScrollBox", 3, 1, "LeftAddBtn2", "EQ 1-10", "RightAddBtn2",
+                                     "EQ 11-20", page), 1);
 
     auto* side = new QVBoxLayout;
     QGridLayout* g = nullptr;

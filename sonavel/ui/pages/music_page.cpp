@@ -2,18 +2,14 @@
 #include "sonavel/ui/pages/page_common.h"
 #include "sonavel/ui/pages/pages.h"
 
-#include <QScrollArea>
-
 namespace dq5::ui {
 
 QWidget* BuildMusicPage(const PageKit& kit, QWidget* parent) {
     QWidget* page = NewPage("AdvTabSheet1_mus", parent);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
-    QScrollArea* strip = kit.ScrolledBands("MusScrollBox", 0, 0, page);
-    row->addWidget(kit.StripWithArrows(strip, "LeftAddBtn", "EQ 1-10", "RightAddBtn",
-                                       "EQ 11-15", page),
-                   1);
+    row->addWidget(kit.ScrolledBands("MusScrollBox", 0, 0, "LeftAddBtn", "EQ 1-10", "RightAddBtn",
+                                     "EQ 11-15", page), 1);
 
     auto* side = new QVBoxLayout;
     QGridLayout* g = nullptr;

@@ -2,18 +2,14 @@
 #include "sonavel/ui/pages/page_common.h"
 #include "sonavel/ui/pages/pages.h"
 
-#include <QScrollArea>
-
 namespace dq5::ui {
 
 QWidget* BuildOutputPage(const PageKit& kit, QWidget* parent) {
     QWidget* page = NewPage("AdvTabSheet4_Main", parent);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
-    QScrollArea* strip = kit.ScrolledBands("MainScrollBox", 8, 3, page);
-    row->addWidget(kit.StripWithArrows(strip, "LeftAddBtn3", "EQ 1-7", "RightAddBtn3",
-                                       "EQ 8-10", page),
-                   1);
+    row->addWidget(kit.ScrolledBands("MainScrollBox", 8, 3, "LeftAddBtn3", "EQ 1-7", "RightAddBtn3",
+                                     "EQ 8-10", page), 1);
 
     auto* colA = new QVBoxLayout;
     QGridLayout* g = nullptr;

@@ -150,16 +150,33 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
     return strip;
 }
 
-QScrollArea* PageKit::ScrolledBands(const QString& scrollName, int module, int pointKind,
-                                    QWidget* parent) const {
-    auto* area = new QScrollArea(parent);
+QWidget* PageKit::ScrolledBands(const QString& scrollName, int module, int pointKind,
+                                const QString& leftName, const QString& leftText,
+                                const QString& rightName, const QString& rightText,
+                                QWidget* parent) const {
+    auto* box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto* area = new QScrollArea(box);
     area->setObjectName(scrollName);
-    area->setWidget(BandStrip(module, 0, EqBands[module], pointKind, area));
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFrameShape(QFrame::NoFrame);
-    return area;
+    area->setWidget(BandStrip(module, 0, EqBands[module], pointKind, area->viewport()));
+    v->addWidget(area, 1);
+    auto* row = new QHBoxLayout;
+    auto* left = new BitmapButton(leftText, box);
+    left->setObjectName(leftName);
+    left->SetDown(true);
+    auto* right = new BitmapButton(rightText, box);
+    right->setObjectName(rightName);
+    row->addWidget(left);
+    row->addWidget(right);
+    row->addStretch(1);
+    v->addLayout(row);
+    return box;
 }
 
 int SliderMaxOfScale(int scale) {
@@ -229,28 +246,6 @@ QGroupBox* PageKit::FilterGroup(const QString& title, int module, QWidget* paren
     ValueRow(grid, 1, "Freq", MakeAddr(module, hp + 1));
     ListRow(grid, 2, "LPF", MakeAddr(module, hp + 2), true);
     ValueRow(grid, 3, "Freq", MakeAddr(module, hp + 3));
-    return box;
-}
-
-QWidget* PageKit::StripWithArrows(QScrollArea* area, const QString& leftName,
-                                  const QString& leftText, const QString& rightName,
-                                  const QString& rightText, QWidget* parent) const {
-    auto* box = new QWidget(parent);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    area->setParent(box);
-    v->addWidget(area, 1);
-    auto* row = new QHBoxLayout;
-    auto* left = new BitmapButton(leftText, box);
-    left->setObjectName(leftName);
-    left->SetDown(true);
-    auto* right = new BitmapButton(rightText, box);
-    right->setObjectName(rightName);
-    row->addWidget(left);
-    row->addWidget(right);
-    row->addStretch(1);
-    v->addLayout(row);
     return box;
 }
 

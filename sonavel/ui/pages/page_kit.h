@@ -36,9 +36,13 @@ public:
     // `pointKind` picks the EQ point label row, -1 for none.
     QWidget* BandStrip(int module, int firstBand, int count, int pointKind,
                        QWidget* parent) const;
-    // A band strip inside a horizontal scroll box named `scrollName`.
-    QScrollArea* ScrolledBands(const QString& scrollName, int module, int pointKind,
-                               QWidget* parent) const;
+    // A band strip in a horizontal scroll box named `scrollName`, with the two strip
+    // buttons below it (`leftName` / `rightName` and their captions). Everything is made
+    // in its final place: a finished subtree moved under a styled parent is restyled.
+    QWidget* ScrolledBands(const QString& scrollName, int module, int pointKind,
+                           const QString& leftName, const QString& leftText,
+                           const QString& rightName, const QString& rightText,
+                           QWidget* parent) const;
 
     // caption | slider | pane (ControlTable + PartnerTable of `a`) into `grid` at `row`.
     void ValueRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
@@ -56,11 +60,6 @@ public:
     // High-pass and low-pass type lists with their drop buttons and frequency rows.
     QGroupBox* FilterGroup(const QString& title, int module, QWidget* parent) const;
 
-    // A band strip scrolled by two strip buttons (`leftName` / `rightName` with their
-    // captions); the strip, then the button row, stacked in a new widget.
-    QWidget* StripWithArrows(QScrollArea* area, const QString& leftName, const QString& leftText,
-                             const QString& rightName, const QString& rightText,
-                             QWidget* parent) const;
     // A mix row: caption, slider, pane, phase button (15 px) and its phase label.
     void MixRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
                 ModuleAddr level, ModuleAddr phase) const;
