@@ -167,8 +167,7 @@ void BindingTables::Fill() {
             labels[2] = Add(Num(lp + (p.ShelfNames ? "LSQBtn" : "LEQBtn"), n), K::Label);
             labels[3] = Add(Num(lp + (p.ShelfNames ? "HSQBtn" : "HEQBtn"), n), K::Label);
             if (p.FreqSpin != nullptr) {
-                companion_[m][EqSlot(m, b, 1)].Index[0] =
-                    Add(Num(p.FreqSpin, n), K::SpinButton);
+                companion_[m][EqSlot(m, b, 1)].Index[0] = Add(Num(p.FreqSpin, n), K::SpinButton);
             }
             companion_[m][EqSlot(m, b, 2)].Index[0] = Add(Num(p.GainBar, n), K::Slider);
             companion_[m][EqSlot(m, b, p.QSpinK)].Index[0] = Add(Num(p.QSpin, n), K::SpinButton);
@@ -176,9 +175,8 @@ void BindingTables::Fill() {
     }
     // The AUX page's second gain edits stand beside the band gains.
     for (int b = 0; b < 6; ++b) {
-        partner_[21][EqSlot(21, b, 2)] =
-            Add(Num(BandPrefix(21, b) + "2GainEdit", BandNumber(21, b)), K::EditBox,
-                FormId::Main, "3");
+        partner_[21][EqSlot(21, b, 2)] = Add(
+            Num(BandPrefix(21, b) + "2GainEdit", BandNumber(21, b)), K::EditBox, FormId::Main, "3");
     }
 
     // Dynamic equaliser type lists and their three buttons (design tags 0, 1, 2).
@@ -343,8 +341,7 @@ void BindingTables::Fill() {
     }
     for (int m = 0; m < ModuleCount; ++m) {
         for (int s = 0; s < SlotRoom; ++s) {
-            if (control_[m][s] != NoControl && partner_[m][s] == NoControl &&
-                !bandSlot[m][s]) {
+            if (control_[m][s] != NoControl && partner_[m][s] == NoControl && !bandSlot[m][s]) {
                 partner_[m][s] = ExampleIndex;
             }
         }
@@ -387,13 +384,13 @@ void BindingTables::Fill() {
     int spin = 1;
     for (int m : {0, 3, 5, 7, 8}) {
         for (int b = 0; b < EqBands[m]; ++b) {
-            GainSpinButtons.push_back(Add(Num("RzSpinButtons", spin++), K::SpinButton,
-                                          FormId::Main, {}, MakeAddr(m, EqSlot(m, b, 2))));
+            GainSpinButtons.push_back(Add(Num("RzSpinButtons", spin++), K::SpinButton, FormId::Main,
+                                          {}, MakeAddr(m, EqSlot(m, b, 2))));
         }
     }
     for (int b = 0; b < 3; ++b) {
-        GainSpinButtons.push_back(Add(Num("DEQGainUpDownBtn", b + 1), K::SpinButton,
-                                      FormId::Main, {}, MakeAddr(2, EqSlot(2, b, 2))));
+        GainSpinButtons.push_back(Add(Num("DEQGainUpDownBtn", b + 1), K::SpinButton, FormId::Main,
+                                      {}, MakeAddr(2, EqSlot(2, b, 2))));
     }
 
     // Fixed tags of the system switch pairs.
@@ -405,11 +402,11 @@ void BindingTables::Fill() {
     }
 
     // EQ point label rows.
-    const std::pair<const char*, int> rows[] = {
-        {"MusEQPointLabel", 15}, {"MicEQPointLabel", 20}, {"EffEQPointLabel", 7},
-        {"MainEQPointLabel", 10}, {"HintEQPointLabel", 5}, {"RECEQPointLabel", 3},
-        {"AUXEQPointLabel", 6},  {nullptr, 0},            {"DEQPointLabel", 3},
-        {"RvbEQPointLabel", 7}};
+    const std::pair<const char*, int> rows[] = {{"MusEQPointLabel", 15}, {"MicEQPointLabel", 20},
+                                                {"EffEQPointLabel", 7},  {"MainEQPointLabel", 10},
+                                                {"HintEQPointLabel", 5}, {"RECEQPointLabel", 3},
+                                                {"AUXEQPointLabel", 6},  {nullptr, 0},
+                                                {"DEQPointLabel", 3},    {"RvbEQPointLabel", 7}};
     for (std::size_t kind = 0; kind < PointLabels.size(); ++kind) {
         PointLabels[kind].fill(NoControl);
         for (int i = 0; i < rows[kind].second; ++i) {

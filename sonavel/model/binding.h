@@ -70,9 +70,7 @@ public:
 
     // Tags and hints of every control after the last BindControls (index as Controls()).
     const std::vector<Binding>& Bindings() const { return bindings_; }
-    const Binding& BindingOf(int index) const {
-        return bindings_[static_cast<std::size_t>(index)];
-    }
+    const Binding& BindingOf(int index) const { return bindings_[static_cast<std::size_t>(index)]; }
     void SetTag(int index, int tag) { bindings_[static_cast<std::size_t>(index)].Tag = tag; }
 
     // Fill the tables and groups, derive tags and hints, zero the device mirror where

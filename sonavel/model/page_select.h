@@ -37,13 +37,13 @@ enum class PairCaptions : std::uint8_t {
 };
 
 struct PageChoice {
-    int Tag = 0;            // the navigation tag after the selector's own changes
-    int Page = 0;           // new CurrentPage
-    int SubTab = -1;        // sheet of the sub-tab strip, -1 unchanged
-    int AuxSubPage = -1;    // inner page of the AUX page, -1 unchanged
-    bool OutputPage = false;       // tags 5..8: the output page's mix rows and layout apply
-    bool MixRowsShown = true;      // mic, echo and reverb rows (hidden on the subwoofer)
-    bool StereoLayout = true;      // right delay, L/R link box and right level shown
+    int Tag = 0;                        // the navigation tag after the selector's own changes
+    int Page = 0;                       // new CurrentPage
+    int SubTab = -1;                    // sheet of the sub-tab strip, -1 unchanged
+    int AuxSubPage = -1;                // inner page of the AUX page, -1 unchanged
+    bool OutputPage = false;            // tags 5..8: the output page's mix rows and layout apply
+    bool MixRowsShown = true;           // mic, echo and reverb rows (hidden on the subwoofer)
+    bool StereoLayout = true;           // right delay, L/R link box and right level shown
     std::optional<bool> CopyGroupShown; // nullopt: unchanged
     PairCaptions Captions = PairCaptions::None;
     bool EqPassShown = true;

@@ -25,9 +25,8 @@ Folders ResolveFolders(const QString& programDir, const QString& dataDir) {
     f.Portable = Writable(programDir);
     QString base = f.ProgramDir;
     if (!f.Portable) {
-        base = dataDir.isEmpty()
-                   ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                   : dataDir;
+        base = dataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                 : dataDir;
         base = QDir::toNativeSeparators(QDir::cleanPath(base));
     }
     f.ModeDir = Join(base, "Mode");

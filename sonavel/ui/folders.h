@@ -6,10 +6,10 @@
 namespace dq5::ui {
 
 struct Folders {
-    QString ProgramDir;  // the running program's folder, no trailing separator
-    QString ModeDir;     // language file and the two preset folders
-    QString KxModeDir;   // parameter files (*.Nddt)
-    QString HintModeDir; // EQ preset files (*.EQdt)
+    QString ProgramDir;    // the running program's folder, no trailing separator
+    QString ModeDir;       // language file and the two preset folders
+    QString KxModeDir;     // parameter files (*.Nddt)
+    QString HintModeDir;   // EQ preset files (*.EQdt)
     bool Portable = false; // ModeDir sits beside the program
 };
 

@@ -10,8 +10,7 @@
 
 namespace dq5::ui {
 
-FloatingForm::FloatingForm(const char* name, const QString& zh, const QString& en,
-                           QWidget* owner)
+FloatingForm::FloatingForm(const char* name, const QString& zh, const QString& en, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     setObjectName(name);
     setProperty("window", "panel");
@@ -23,8 +22,7 @@ void FloatingForm::Translate(int language) {
 }
 
 namespace {
-template <class T>
-T* Caption(T* w, const char* zh, const char* en) {
+template <class T> T* Caption(T* w, const char* zh, const char* en) {
     Tr(w, zh, en);
     return w;
 }
@@ -100,8 +98,8 @@ TForm4::TForm4(const PageKit& kit, QWidget* owner)
 
     auto* other = NewGroup("其他", "Other", this, &g);
     g->addWidget(Caption(new QLabel(other), "音乐模式", "Music Mode"), 0, 0);
-    g->addWidget(Caption(Named(new BitmapButton(QString(), other), "ManulModeBtn"), "手动", "Manual"),
-                 0, 1);
+    g->addWidget(
+        Caption(Named(new BitmapButton(QString(), other), "ManulModeBtn"), "手动", "Manual"), 0, 1);
     g->addWidget(Caption(Named(new BitmapButton(QString(), other), "AutoModeBtn"), "自动", "Auto"),
                  0, 2);
     auto* sing = kit.MakeAs<BitmapButton>("SingModeBtn", other, FormId::VolumePanel);
@@ -162,8 +160,8 @@ TForm6::TForm6(const PageKit& kit, QWidget* owner)
     const char* zh[] = {"自动", "VOD", "BGM", "OPT", "蓝牙", "USB"};
     const char* en[] = {"Auto", "VOD", "BGM", "OPT", "Blue", "USB"};
     for (int i = 0; i < 6; ++i) {
-        auto* b = kit.MakeAs<BitmapButton>(QString("InputBtn%1").arg(i + 1), group,
-                                           FormId::InputPanel);
+        auto* b =
+            kit.MakeAs<BitmapButton>(QString("InputBtn%1").arg(i + 1), group, FormId::InputPanel);
         Tr(b, zh[i], en[i]);
         SetTag(b, i);
         g->addWidget(b, i / 3, i % 3);
@@ -184,12 +182,13 @@ TForm7::TForm7(QWidget* owner) : FloatingForm("TForm7", "发现新版本", "Find
     auto* v = new QVBoxLayout(this);
     v->addWidget(Caption(Named(new QLabel(this), "Label1"), "  ● 修复Bug,更新系统固件",
                          "  ● Fix Bugs and update system firmware."));
-    v->addWidget(Caption(Named(new QLabel(this), "Label2"), "请立即升级",
-                         "Please upgrade immediately."));
+    v->addWidget(
+        Caption(Named(new QLabel(this), "Label2"), "请立即升级", "Please upgrade immediately."));
     auto* row = new QHBoxLayout;
     // STUB(notice): OK starts the updater and Cancel closes; both come with the notice's issue.
     row->addWidget(Caption(Named(new PlainButton(QString(), this), "RzBmpButton23"), "确认", "OK"));
-    row->addWidget(Caption(Named(new PlainButton(QString(), this), "RzBmpButton1"), "取消", "Cancel"));
+    row->addWidget(
+        Caption(Named(new PlainButton(QString(), this), "RzBmpButton1"), "取消", "Cancel"));
     v->addLayout(row);
 }
 

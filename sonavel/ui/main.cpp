@@ -55,8 +55,7 @@ bool Parse(QApplication& app, Options& o) {
                                   "FILE");
     const QCommandLineOption quit("quit-after", "Quit after SECONDS.", "SECONDS");
     const QCommandLineOption page("page", "Show page INDEX (0-8) of the page area.", "INDEX");
-    const QCommandLineOption lang("language", "Interface language for this run: en or zh.",
-                                  "LANG");
+    const QCommandLineOption lang("language", "Interface language for this run: en or zh.", "LANG");
     const QCommandLineOption size("size", "Window size WIDTHxHEIGHT.", "SIZE");
     const QCommandLineOption report("startup-report",
                                     "Print start-up time and resident memory, then quit.");
@@ -77,7 +76,8 @@ bool Parse(QApplication& app, Options& o) {
         bool ok = false;
         const int port = colon > 0 ? v.mid(colon + 1).toInt(&ok) : 0;
         if (!ok || port <= 0 || port > 65535) {
-            return fail(QString("--tcp needs HOST:PORT with a port of 1 to 65535, got \"%1\"").arg(v));
+            return fail(
+                QString("--tcp needs HOST:PORT with a port of 1 to 65535, got \"%1\"").arg(v));
         }
         o.Link.Only = CommType::Tcp;
         o.Link.TcpHost = v.left(colon).toStdString();
@@ -181,11 +181,10 @@ int main(int argc, char** argv) {
         if (opt.Page >= 0) {
             const int tag = TagForPage(opt.Page);
             if (tag >= 0) {
-                main.FormMusTabBtnClick(main.findChild<QObject*>(
-                    QString::fromStdString(main.Tables()
-                                               .Control(main.Tables().NavigationButtons
-                                                            [static_cast<std::size_t>(tag)])
-                                               .Name)));
+                main.FormMusTabBtnClick(main.findChild<QObject*>(QString::fromStdString(
+                    main.Tables()
+                        .Control(main.Tables().NavigationButtons[static_cast<std::size_t>(tag)])
+                        .Name)));
             } else {
                 main.ShowPageIndex(opt.Page);
             }

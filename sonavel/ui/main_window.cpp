@@ -27,8 +27,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QSerialPortInfo>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -76,17 +76,17 @@ PairTexts TextsOf(PairCaptions c) {
     case PairCaptions::Mic:
         return {"麦克同步", "MIC SYNC", "麦克1", "MIC 1", "麦克2", "MIC 2", "", "", "", ""};
     case PairCaptions::MainSync:
-        return {"主通道同步", "Main SYNC", "", "", "", "", "输出音量", "Out Level",
-                "左声道延时", "Left Delay"};
+        return {"主通道同步", "Main SYNC", "",          "",           "",
+                "",           "输出音量",  "Out Level", "左声道延时", "Left Delay"};
     case PairCaptions::MainOnly:
-        return {"主通道", "Main", "", "", "", "", "输出音量", "Out Level", "左声道延时",
-                "Left Delay"};
+        return {"主通道", "Main",     "",          "",           "",
+                "",       "输出音量", "Out Level", "左声道延时", "Left Delay"};
     case PairCaptions::SurroundSync:
-        return {"环绕同步", "SUR SYNC", "", "", "", "", "环绕音量", "SUR Level", "左声道延时",
-                "Left Delay"};
+        return {"环绕同步", "SUR SYNC", "",          "",           "",
+                "",         "环绕音量", "SUR Level", "左声道延时", "Left Delay"};
     case PairCaptions::SurroundOnly:
-        return {"环绕", "Surround", "", "", "", "", "环绕音量", "SUR Level", "左声道延时",
-                "Left Delay"};
+        return {"环绕", "Surround", "",          "",           "",
+                "",     "环绕音量", "SUR Level", "左声道延时", "Left Delay"};
     case PairCaptions::Centre:
         return {"", "", "", "", "", "", "中置音量", "Center Level", "中置延时", "Center Delay"};
     case PairCaptions::Subwoofer:
@@ -388,8 +388,8 @@ void TForm1::BuildTitleStrip() {
     const struct {
         const char* Name;
         const char* Glyph;
-    } wins[] = {{"RzBmpButton2", "–"}, {"RzBmpButton1", "□"}, {"MaxFormBtn", "❐"},
-                {"RzBmpButton3", "✕"}};
+    } wins[] = {
+        {"RzBmpButton2", "–"}, {"RzBmpButton1", "□"}, {"MaxFormBtn", "❐"}, {"RzBmpButton3", "✕"}};
     for (const auto& w : wins) {
         auto* b = Named(new PlainButton(w.Glyph, title_), w.Name);
         b->setFixedSize(30, 24);
@@ -404,10 +404,10 @@ void TForm1::BuildLeftColumn() {
 
     QGridLayout* g = nullptr;
     navBox_ = NewGroup("导航", "Navigation", left_, &g, "AdvGroupBox3");
-    const char* navCaptions[] = {"MUSIC", "DEQ",  "MIC", "MIC B", "EFFECT", "MAIN", "SUR",
-                                 "C/S",   "SUB",  "HINT", "REC",  "高低音", "AUX"};
-    const bool shown[] = {true,  false, true,  false, true,  true, false,
-                          true,  true,  false, false, false, false};
+    const char* navCaptions[] = {"MUSIC", "DEQ", "MIC",  "MIC B", "EFFECT", "MAIN", "SUR",
+                                 "C/S",   "SUB", "HINT", "REC",   "高低音", "AUX"};
+    const bool shown[] = {true, false, true,  false, true,  true, false,
+                          true, true,  false, false, false, false};
     int cell = 0;
     for (std::size_t tag = 0; tag < tables_.NavigationButtons.size(); ++tag) {
         const int i = tables_.NavigationButtons[tag];
@@ -494,7 +494,8 @@ void TForm1::BuildSubTabStrip() {
         row->setContentsMargins(4, 2, 4, 2);
         auto t = texts.begin();
         for (int i : group) {
-            auto* b = kit_->MakeAs<BitmapButton>(QString::fromStdString(tables_.Control(i).Name), s);
+            auto* b =
+                kit_->MakeAs<BitmapButton>(QString::fromStdString(tables_.Control(i).Name), s);
             b->setMinimumWidth(90);
             if (t != texts.end()) {
                 Tr(b, t->first, t->second);
@@ -506,7 +507,8 @@ void TForm1::BuildSubTabStrip() {
         topTabs_->addTab(s, caption);
         return s;
     };
-    sheet("MusTabSheet0", "音乐", tables_.MusicFunctionButtons, {{"音乐", "Music"}, {"动态均衡", "DEQ"}});
+    sheet("MusTabSheet0", "音乐", tables_.MusicFunctionButtons,
+          {{"音乐", "Music"}, {"动态均衡", "DEQ"}});
     sheet("EffTabSheet1", "效果", tables_.EffectButtons,
           {{"回声", "Echo"}, {"回声B", "Echo B"}, {"混响", "Reverb"}});
     sheet("OutTabSheet2", "主输出", tables_.MainOutputButtons,
@@ -529,8 +531,8 @@ void TForm1::BuildSubTabStrip() {
 void TForm1::BuildPageArea() {
     pages_ = Named(new QTabWidget(this), "FormPageItem");
     pages_->tabBar()->hide(); // pages are reached only through the navigation buttons
-    const char* captions[] = {"音乐", "话筒", "效果", "主输出", "中置", "超低音", "后置", "系统",
-                              "DEQ"};
+    const char* captions[] = {"音乐",   "话筒", "效果", "主输出", "中置",
+                              "超低音", "后置", "系统", "DEQ"};
     int i = 0;
     // Each page is built in its final place, the page stack: a finished widget tree
     // moved under a styled parent is restyled as a whole.
@@ -540,12 +542,10 @@ void TForm1::BuildPageArea() {
     }
     strips_.push_back({findChild<QScrollArea*>("MusScrollBox"), findChild<QWidget*>("LeftAddBtn"),
                        findChild<QWidget*>("RightAddBtn"), 888});
-    strips_.push_back({findChild<QScrollArea*>("MicScrollBox"),
-                       findChild<QWidget*>("LeftAddBtn2"), findChild<QWidget*>("RightAddBtn2"),
-                       890});
-    strips_.push_back({findChild<QScrollArea*>("MainScrollBox"),
-                       findChild<QWidget*>("LeftAddBtn3"), findChild<QWidget*>("RightAddBtn3"),
-                       631});
+    strips_.push_back({findChild<QScrollArea*>("MicScrollBox"), findChild<QWidget*>("LeftAddBtn2"),
+                       findChild<QWidget*>("RightAddBtn2"), 890});
+    strips_.push_back({findChild<QScrollArea*>("MainScrollBox"), findChild<QWidget*>("LeftAddBtn3"),
+                       findChild<QWidget*>("RightAddBtn3"), 631});
 }
 
 void TForm1::BuildEqPanel() {
@@ -595,8 +595,7 @@ void TForm1::ResolveControls() {
     }
 }
 
-void TForm1::AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPanel,
-                          TForm7* notice) {
+void TForm1::AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPanel, TForm7* notice) {
     sysPanel_ = sysPanel;
     savePanel_ = savePanel;
     inputPanel_ = inputPanel;
@@ -649,7 +648,8 @@ QWidget* TForm1::ControlAt(ModuleAddr a) const {
 void TForm1::ConnectShell() {
     for (int i : tables_.NavigationButtons) {
         auto* b = static_cast<BitmapButton*>(Widget(i));
-        connect(b, &BitmapButton::Clicked, this, [this](BitmapButton* s) { FormMusTabBtnClick(s); });
+        connect(b, &BitmapButton::Clicked, this,
+                [this](BitmapButton* s) { FormMusTabBtnClick(s); });
     }
     connect(Find<BitmapButton>("PaneSysBtn"), &BitmapButton::Clicked, this,
             [this] { PaneSysBtnClick(false); });
@@ -957,7 +957,8 @@ void TForm1::Translate(int language) {
         return;
     }
     state_.Language = language;
-    for (QWidget* w : std::initializer_list<QWidget*>{sysPanel_, savePanel_, inputPanel_, notice_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{sysPanel_, savePanel_, inputPanel_, notice_}) {
         if (auto* f = qobject_cast<FloatingForm*>(w)) {
             f->Translate(language);
         }
@@ -1031,14 +1032,29 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
         const bool first = focus != nullptr ? watched == focus : watched == this;
         if (first && w != nullptr && w->window() == this) {
             switch (static_cast<QKeyEvent*>(e)->key()) {
-            case Qt::Key_Q: StepMasterVolume("SysMusNormalVolBar", 1); break;
-            case Qt::Key_A: StepMasterVolume("SysMusNormalVolBar", -1); break;
-            case Qt::Key_W: StepMasterVolume("SysMicNormalVolBar", 1); break;
-            case Qt::Key_S: StepMasterVolume("SysMicNormalVolBar", -1); break;
-            case Qt::Key_E: StepMasterVolume("SysEffNormalVolBar", 1); break;
-            case Qt::Key_D: StepMasterVolume("SysEffNormalVolBar", -1); break;
-            case Qt::Key_P: view_->Editor().ToggleAnalyserFrozen(); break;
-            default: break;
+            case Qt::Key_Q:
+                StepMasterVolume("SysMusNormalVolBar", 1);
+                break;
+            case Qt::Key_A:
+                StepMasterVolume("SysMusNormalVolBar", -1);
+                break;
+            case Qt::Key_W:
+                StepMasterVolume("SysMicNormalVolBar", 1);
+                break;
+            case Qt::Key_S:
+                StepMasterVolume("SysMicNormalVolBar", -1);
+                break;
+            case Qt::Key_E:
+                StepMasterVolume("SysEffNormalVolBar", 1);
+                break;
+            case Qt::Key_D:
+                StepMasterVolume("SysEffNormalVolBar", -1);
+                break;
+            case Qt::Key_P:
+                view_->Editor().ToggleAnalyserFrozen();
+                break;
+            default:
+                break;
             }
         }
     }
@@ -1094,9 +1110,8 @@ std::string TForm1::PointLabelCaption(int pageKind, int index) const {
     if (pageKind < 0 || pageKind >= 10 || index < 0 || index >= 22) {
         return {};
     }
-    const auto* l = qobject_cast<QLabel*>(
-        Widget(tables_.PointLabels[static_cast<std::size_t>(pageKind)]
-                                  [static_cast<std::size_t>(index)]));
+    const auto* l = qobject_cast<QLabel*>(Widget(
+        tables_.PointLabels[static_cast<std::size_t>(pageKind)][static_cast<std::size_t>(index)]));
     return l == nullptr ? std::string() : l->text().toStdString();
 }
 

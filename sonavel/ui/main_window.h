@@ -55,8 +55,8 @@ struct EditorState {
 // Screen size and program folder, given so tests can choose them.
 struct WindowSetup {
     QString ProgramDir;
-    QString DataDir;        // for folders when ProgramDir is not writable; empty: default
-    int ScreenWidth = 0;    // 0: the primary screen's size
+    QString DataDir;     // for folders when ProgramDir is not writable; empty: default
+    int ScreenWidth = 0; // 0: the primary screen's size
     int ScreenHeight = 0;
 };
 
@@ -156,8 +156,7 @@ private:
     void UpdateStripArrows();
     void ConnectShell();
     void StepMasterVolume(const char* name, int step);
-    template <class T>
-    T* Find(const char* name) const {
+    template <class T> T* Find(const char* name) const {
         return findChild<T*>(QString::fromLatin1(name));
     }
 

@@ -35,14 +35,22 @@ TEST_F(BindingTest, TagExamples) {
         int Tag;
     };
     const Case cases[] = {
-        {"MusQEdit3", 24},          {"MusModeBox3", 20},
-        {"MainLRLinkBox", 90},      {"MainRdelayBar", 14 * 256 + 10},
-        {"MainRdelayPane", 14 * 256 + 10}, {"MusQEdit1", 14},
-        {"SysVolRunBtn2", 25 * 256 + 9},   {"SysLRBtn1", 30 * 256 + 3},
-        {"MusGain1Edit", 0},        {"MicHPFrePane", 3 * 256 + 10},
-        {"AUXMIC2GainEdit3", 21 * 256 + 28}, {"MusFreUpDownBtn1", 11},
-        {"MusEQGainBar2", 17},      {"HintQUpDownBtn1", 22 * 256 + 5},
-        {"RzSpinButtons16", 3 * 256 + 17},   {"DEQGainUpDownBtn2", 2 * 256 + 14},
+        {"MusQEdit3", 24},
+        {"MusModeBox3", 20},
+        {"MainLRLinkBox", 90},
+        {"MainRdelayBar", 14 * 256 + 10},
+        {"MainRdelayPane", 14 * 256 + 10},
+        {"MusQEdit1", 14},
+        {"SysVolRunBtn2", 25 * 256 + 9},
+        {"SysLRBtn1", 30 * 256 + 3},
+        {"MusGain1Edit", 0},
+        {"MicHPFrePane", 3 * 256 + 10},
+        {"AUXMIC2GainEdit3", 21 * 256 + 28},
+        {"MusFreUpDownBtn1", 11},
+        {"MusEQGainBar2", 17},
+        {"HintQUpDownBtn1", 22 * 256 + 5},
+        {"RzSpinButtons16", 3 * 256 + 17},
+        {"DEQGainUpDownBtn2", 2 * 256 + 14},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TagOf(c.Name), c.Tag) << c.Name;
@@ -63,9 +71,9 @@ TEST_F(BindingTest, ModeLabelsOfMusicBandOneCarryTheModeSlotAndIndex) {
 TEST_F(BindingTest, MasterVolumeSlidersKeepTheirDeviceValuesAndPanesHaveNoTag) {
     ParameterStore s;
     s.SetDeviceValue(MakeAddr(25, 1), 55);
-    s.SetDeviceValue(MakeAddr(2, 4), 77);  // DEQ band 1 gain
-    s.SetDeviceValue(MakeAddr(0, 20), 3);  // music band 3 mode
-    s.SetDeviceValue(MakeAddr(25, 9), 4);  // Example slot of module 25
+    s.SetDeviceValue(MakeAddr(2, 4), 77); // DEQ band 1 gain
+    s.SetDeviceValue(MakeAddr(0, 20), 3); // music band 3 mode
+    s.SetDeviceValue(MakeAddr(25, 9), 4); // Example slot of module 25
     BindingTables t;
     t.BindControls(s);
     EXPECT_EQ(s.DeviceValue(MakeAddr(25, 1)), 55);

@@ -41,8 +41,7 @@ protected:
         win->show();
         ASSERT_TRUE(win->State().StartupDone);
     }
-    template <class T = QWidget>
-    T* W(const char* name) const {
+    template <class T = QWidget> T* W(const char* name) const {
         T* w = win->findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
@@ -89,18 +88,20 @@ TEST_F(MainWindowTest, EveryBoundNameExistsInItsWindowWithItsKind) {
         EXPECT_EQ(w->window(), owner) << d.Name;
     }
     // Named controls of the window regions that the tables do not hold.
-    for (const char* n : {"Image_PCLink", "Image_Unlink", "LinkLabel", "TopPageControl",
-                          "FormPageItem", "AdvPanel1", "AdvPanel2", "Image1", "FirstCheckGrop",
-                          "PanelPassWordEdit", "RzBmpButton4", "RzToolButton1", "RzToolButton4",
-                          "RzBmpButton1", "RzBmpButton2", "RzBmpButton3", "MaxFormBtn",
-                          "AdvGroupBox3", "AdvGroupBox16", "AdvGroupBox13", "AdvGroupBox1",
-                          "PaneInputBtn", "PaneSysBtn", "PaneSaveBtn", "EQResetBtn", "CopyGrop",
-                          "EQPassGrop", "PinPuGroupBox", "PinPPBtn", "PinDCFBtn", "OutMuteBtn",
-                          "OutRMuteBtn", "MainRVolLabel", "OutRLevelGroupBox", "EffPageControl",
-                          "AuxPageCtrol", "MusScrollBox", "MicScrollBox", "MainScrollBox",
-                          "LeftAddBtn", "RightAddBtn3", "MusHPTypeBoxBtn", "MainLRLinkBoxBtn",
-                          "MusPitchSWBtn", "MicLinkBoxBtn", "ComComboBox1", "HintModePage",
-                          "SysUserMangerGrop", "Examplexx", "SysLogoEdit", "SysLogoLabel"}) {
+    for (const char* n :
+         {"Image_PCLink",   "Image_Unlink",      "LinkLabel",        "TopPageControl",
+          "FormPageItem",   "AdvPanel1",         "AdvPanel2",        "Image1",
+          "FirstCheckGrop", "PanelPassWordEdit", "RzBmpButton4",     "RzToolButton1",
+          "RzToolButton4",  "RzBmpButton1",      "RzBmpButton2",     "RzBmpButton3",
+          "MaxFormBtn",     "AdvGroupBox3",      "AdvGroupBox16",    "AdvGroupBox13",
+          "AdvGroupBox1",   "PaneInputBtn",      "PaneSysBtn",       "PaneSaveBtn",
+          "EQResetBtn",     "CopyGrop",          "EQPassGrop",       "PinPuGroupBox",
+          "PinPPBtn",       "PinDCFBtn",         "OutMuteBtn",       "OutRMuteBtn",
+          "MainRVolLabel",  "OutRLevelGroupBox", "EffPageControl",   "AuxPageCtrol",
+          "MusScrollBox",   "MicScrollBox",      "MainScrollBox",    "LeftAddBtn",
+          "RightAddBtn3",   "MusHPTypeBoxBtn",   "MainLRLinkBoxBtn", "MusPitchSWBtn",
+          "MicLinkBoxBtn",  "ComComboBox1",      "HintModePage",     "SysUserMangerGrop",
+          "Examplexx",      "SysLogoEdit",       "SysLogoLabel"}) {
         W(n);
     }
     const int widths[] = {W("MainMusPhaseBtn")->width(), W("EchoEffPhaseBtn")->width()};
@@ -258,12 +259,12 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
     const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", UI_SHOT_DIR);
     ApplyDarkStyle(*qApp);
     Open();
-    const char* names[] = {"music", "mic", "effects", "output", "hint", "rec", "aux", "system",
-                           "deq"};
+    const char* names[] = {"music", "mic", "effects", "output", "hint",
+                           "rec",   "aux", "system",  "deq"};
     // Navigation buttons that show each page; the system page (7) has none.
-    const char* nav[] = {"FormMusTabBtn", "FormMICATabBtn", "FormEFFTabBtn", "FormMAINTabBtn",
-                         "FormHintTabBtn", "FormRECTabBtn", "FormAUXTabBtn", nullptr,
-                         "FormDYNBtn"};
+    const char* nav[] = {"FormMusTabBtn",  "FormMICATabBtn", "FormEFFTabBtn",
+                         "FormMAINTabBtn", "FormHintTabBtn", "FormRECTabBtn",
+                         "FormAUXTabBtn",  nullptr,          "FormDYNBtn"};
     for (QSize size : {QSize(1258, 863), QSize(1366, 768)}) {
         win->resize(size);
         for (int lang : {Chinese, English}) {
@@ -288,7 +289,8 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
         }
     }
     for (auto [panel, name] : {std::pair<QWidget*, const char*>{sys.get(), "TForm4"},
-                               {save.get(), "TForm5"}, {input.get(), "TForm6"},
+                               {save.get(), "TForm5"},
+                               {input.get(), "TForm6"},
                                {notice.get(), "TForm7"}}) {
         panel->adjustSize();
         panel->show();

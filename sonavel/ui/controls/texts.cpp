@@ -29,9 +29,8 @@ void Show(QObject* o, const QString& t) {
         // A page of a tab control: its tab caption; a window: its title.
         if (w->isWindow()) {
             w->setWindowTitle(t);
-        } else if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()
-                                                             ? w->parentWidget()->parentWidget()
-                                                             : nullptr)) {
+        } else if (auto* tabs = qobject_cast<QTabWidget*>(
+                       w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
             const int i = tabs->indexOf(w);
             if (i >= 0) {
                 tabs->setTabText(i, t);

@@ -20,8 +20,8 @@ QWidget* BuildDeqPage(const PageKit& kit, QWidget* parent) {
         const char* en[] = {"Off", "Below", "Above"};
         for (int place = 0; place < 3; ++place) {
             const int i = kit.Tables().CompanionAt(MakeAddr(2, typeSlot), place);
-            auto* b = kit.MakeAs<BitmapButton>(QString::fromStdString(kit.Tables().Control(i).Name),
-                                               box);
+            auto* b =
+                kit.MakeAs<BitmapButton>(QString::fromStdString(kit.Tables().Control(i).Name), box);
             Tr(b, zh[place], en[place]);
             types->addWidget(b);
         }

@@ -9,7 +9,8 @@ QWidget* BuildMicPage(const PageKit& kit, QWidget* parent) {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->addWidget(kit.ScrolledBands("MicScrollBox", 3, 1, "LeftAddBtn2", "EQ 1-10", "RightAddBtn2",
-                                     "EQ 11-20", page), 1);
+                                     "EQ 11-20", page),
+                   1);
 
     auto* side = new QVBoxLayout;
     QGridLayout* g = nullptr;
@@ -18,7 +19,7 @@ QWidget* BuildMicPage(const PageKit& kit, QWidget* parent) {
         const char* Caption;
         int Slot;
     };
-    const Row rows[] = {{"Gain", 0},  {"FBE", 1},    {"Gate", 2},    {"Level", 5},
+    const Row rows[] = {{"Gain", 0},   {"FBE", 1},     {"Gate", 2}, {"Level", 5},
                         {"Attack", 6}, {"Release", 7}, {"Ratio", 8}};
     int r = 0;
     for (const Row& x : rows) {

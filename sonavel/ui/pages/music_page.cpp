@@ -9,7 +9,8 @@ QWidget* BuildMusicPage(const PageKit& kit, QWidget* parent) {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->addWidget(kit.ScrolledBands("MusScrollBox", 0, 0, "LeftAddBtn", "EQ 1-10", "RightAddBtn",
-                                     "EQ 11-15", page), 1);
+                                     "EQ 11-15", page),
+                   1);
 
     auto* side = new QVBoxLayout;
     QGridLayout* g = nullptr;

@@ -9,7 +9,8 @@ QWidget* BuildOutputPage(const PageKit& kit, QWidget* parent) {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->addWidget(kit.ScrolledBands("MainScrollBox", 8, 3, "LeftAddBtn3", "EQ 1-7", "RightAddBtn3",
-                                     "EQ 8-10", page), 1);
+                                     "EQ 8-10", page),
+                   1);
 
     auto* colA = new QVBoxLayout;
     QGridLayout* g = nullptr;

@@ -35,8 +35,7 @@ inline QGroupBox* NewGroup(const QString& zh, const QString& en, QWidget* parent
     return g;
 }
 
-template <class T>
-T* Named(T* w, const char* name) {
+template <class T> T* Named(T* w, const char* name) {
     w->setObjectName(name);
     return w;
 }

@@ -6,16 +6,16 @@
 
 #include <QGridLayout>
 
-#include <cstdlib>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 namespace dq5::ui {
 
 QStringList FilterTypeItems() {
-    return {"Bypass",          "6dB Butterworth",  "12dB Butterworth", "18dB Butterworth",
+    return {"Bypass",           "6dB Butterworth",  "12dB Butterworth", "18dB Butterworth",
             "24dB Butterworth", "30dB Butterworth", "36dB Butterworth", "12dB Bessel",
             "18dB Bessel",      "24dB Bessel",      "12dB Link-Riley",  "24dB Link-Riley",
             "36dB Link-Riley"};
@@ -32,9 +32,8 @@ QWidget* PageKit::Make(const QString& name, QWidget* parent, FormId form) const 
     }
     const ControlDesc& d = tables_.Control(i);
     QWidget* w = CreateControl(d.Kind, name, parent);
-    if (d.Kind == ControlKind::DropList && (name.endsWith("HPTypeBox") ||
-                                            name.endsWith("LPTypeBox") ||
-                                            name.endsWith("HP2TypeBox"))) {
+    if (d.Kind == ControlKind::DropList &&
+        (name.endsWith("HPTypeBox") || name.endsWith("LPTypeBox") || name.endsWith("HP2TypeBox"))) {
         static_cast<DropList*>(w)->addItems(FilterTypeItems());
     } else if (d.Kind == ControlKind::DropList && name.contains("ModeBox")) {
         static_cast<DropList*>(w)->addItems(BandModeItems());
@@ -89,8 +88,9 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
         g->setColumnStretch(0, 1);
         int r = 0;
         if (pointKind >= 0) {
-            const int li = tables_.PointLabels[static_cast<std::size_t>(pointKind)]
-                                              [static_cast<std::size_t>(b)];
+            const int li =
+                tables_
+                    .PointLabels[static_cast<std::size_t>(pointKind)][static_cast<std::size_t>(b)];
             if (auto* l = static_cast<Label*>(Make(NameOf(tables_, li), col))) {
                 l->setText(QString::number(BandNumber(module, b)));
                 l->setAlignment(Qt::AlignCenter);
@@ -120,8 +120,8 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
         ++r;
         // Gain: slider with its spin button, then the edit.
         const ModuleAddr gain = MakeAddr(module, EqSlot(module, b, 2));
-        if (auto* bar = static_cast<Slider*>(Make(NameOf(tables_, tables_.CompanionAt(gain, 0)),
-                                                  col))) {
+        if (auto* bar =
+                static_cast<Slider*>(Make(NameOf(tables_, tables_.CompanionAt(gain, 0)), col))) {
             bar->setOrientation(Qt::Vertical);
             bar->setRange(0, 180);
             bar->setMinimumHeight(90);
@@ -181,22 +181,43 @@ QWidget* PageKit::ScrolledBands(const QString& scrollName, int module, int point
 
 int SliderMaxOfScale(int scale) {
     switch (scale) {
-    case 6: return 360;
-    case 7: return 142;
-    case 8: case 9: return 400;
-    case 10: return 100;
-    case 11: case 26: return 250;
-    case 12: return 80;
-    case 14: case 25: return 34;
-    case 15: case 22: return 40;
-    case 16: return 7;
-    case 17: return 19;
-    case 18: return 500;
-    case 20: case 24: return 60;
-    case 21: return 14;
-    case 23: return 4;
-    case 29: return 200;
-    default: return 80; // master volumes
+    case 6:
+        return 360;
+    case 7:
+        return 142;
+    case 8:
+    case 9:
+        return 400;
+    case 10:
+        return 100;
+    case 11:
+    case 26:
+        return 250;
+    case 12:
+        return 80;
+    case 14:
+    case 25:
+        return 34;
+    case 15:
+    case 22:
+        return 40;
+    case 16:
+        return 7;
+    case 17:
+        return 19;
+    case 18:
+        return 500;
+    case 20:
+    case 24:
+        return 60;
+    case 21:
+        return 14;
+    case 23:
+        return 4;
+    case 29:
+        return 200;
+    default:
+        return 80; // master volumes
     }
 }
 

@@ -34,8 +34,7 @@ public:
     // One column per band: point label, mode list, the four mode labels, frequency
     // edit and spin, gain slider with spin, gain edit, Q edit and spin.
     // `pointKind` picks the EQ point label row, -1 for none.
-    QWidget* BandStrip(int module, int firstBand, int count, int pointKind,
-                       QWidget* parent) const;
+    QWidget* BandStrip(int module, int firstBand, int count, int pointKind, QWidget* parent) const;
     // A band strip in a horizontal scroll box named `scrollName`, with the two strip
     // buttons below it (`leftName` / `rightName` and their captions). Everything is made
     // in its final place: a finished subtree moved under a styled parent is restyled.
@@ -61,8 +60,8 @@ public:
     QGroupBox* FilterGroup(const QString& title, int module, QWidget* parent) const;
 
     // A mix row: caption, slider, pane, phase button (15 px) and its phase label.
-    void MixRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
-                ModuleAddr level, ModuleAddr phase) const;
+    void MixRow(QGridLayout* grid, int row, const QString& zh, const QString& en, ModuleAddr level,
+                ModuleAddr phase) const;
 
 private:
     const BindingTables& tables_;

@@ -19,8 +19,8 @@ QWidget* BuildDeqPage(const PageKit& kit, QWidget* parent);     // 8
 
 // Page builders in page-index order.
 using PageBuilder = QWidget* (*)(const PageKit&, QWidget*);
-inline constexpr PageBuilder PageBuilders[] = {
-    BuildMusicPage, BuildMicPage, BuildEffectsPage, BuildOutputPage, BuildHintPage,
-    BuildRecPage,   BuildAuxPage, BuildSystemPage,  BuildDeqPage};
+inline constexpr PageBuilder PageBuilders[] = {BuildMusicPage,  BuildMicPage,    BuildEffectsPage,
+                                               BuildOutputPage, BuildHintPage,   BuildRecPage,
+                                               BuildAuxPage,    BuildSystemPage, BuildDeqPage};
 
 } // namespace dq5::ui
