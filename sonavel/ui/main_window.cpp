@@ -1077,6 +1077,10 @@ void TForm1::LinkChanged(const LinkView& view) {
     }
 }
 
+void TForm1::NewVersionNotice() {
+    ShowPanel(notice_, this);
+}
+
 void TForm1::ValuesChanged(const ValuesChange& change) {
     if (change.Cause != ChangeCause::TransferDone || !state_.StartupDone) {
         return;

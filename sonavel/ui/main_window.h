@@ -106,6 +106,8 @@ public:
     // finished transfer the page selector and the page refresh run again.
     void LinkChanged(const LinkView& view) override;
     void ValuesChanged(const ValuesChange& change) override;
+    // The processor is not the expected model: the new-version notice, centred.
+    void NewVersionNotice() override;
 
     // EqViewHost.
     int CurrentPage() const override { return state_.Page.CurrentPage; }

@@ -253,6 +253,14 @@ TEST_F(MainWindowTest, LinkViewDrivesLabelColourAndPicture) {
     EXPECT_TRUE(W("Image_Unlink")->isHidden());
 }
 
+TEST_F(MainWindowTest, WrongModelShowsTheNoticeAndCancelHidesIt) {
+    Open();
+    win->NewVersionNotice();
+    ASSERT_TRUE(notice->isVisible());
+    QTest::mouseClick(notice->findChild<QWidget*>("RzBmpButton1"), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+}
+
 // Pictures of every page in both languages at the design size and at 1366 x 768, for
 // looking at (scripts/screenshots runs the DISABLED_Screenshots cases).
 TEST_F(MainWindowTest, DISABLED_Screenshots) {
