@@ -8,7 +8,6 @@
 namespace dq5::test {
 namespace {
 
-
 const HidDeviceInfo Dq5Hid{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""};
 
 // The status window's transport line.

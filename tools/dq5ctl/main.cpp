@@ -2,6 +2,8 @@
 
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/files/file_format.h"
+#include "sonavel/files/file_messages.h"
+#include "sonavel/files/param_files.h"
 #include "sonavel/link/link_lifecycle.h"
 #include "sonavel/link/qt/platform/hid_devices.h"
 #include "sonavel/link/qt/serial_transport.h"
@@ -78,34 +80,21 @@ int Fail(const std::string& why, int code) {
     return code;
 }
 
-// A file error that names the file and the reason.
-int FileFailure(const QString& path, const FileResult& r) {
-    const std::string f = path.toStdString();
-    switch (r.Error) {
-    case FileError::NotFound:
-    case FileError::BadName:
-        if (QFileInfo(path).isDir()) {
-            return Fail(f + " is a directory", ExitFile);
-        }
-        return Fail("cannot open " + f + ": " +
-                        (QFileInfo::exists(path) ? "Permission denied" : "No such file or directory"),
-                    ExitFile);
-    case FileError::Corrupted:
-        return Fail(f + ": the checksum does not match, the file is damaged", ExitFile);
-    case FileError::FormatError:
-        return Fail(f + ": not a file of this kind (its header does not match)", ExitFile);
-    case FileError::Unreadable:
-        if (r.Line >= 0) {
-            return Fail(f + " line " + std::to_string(r.Line + 1) + ": not a parameter line",
-                        ExitFile);
-        }
-        return Fail(f + ": not a parameter file", ExitFile);
-    case FileError::WriteFailed:
-        return Fail("cannot write " + f, ExitFile);
-    case FileError::None:
-        break;
+// A file fault for `path`, when the result does not name its file itself.
+int FileFailure(const QString& path, FileResult r) {
+    if (r.Path.empty()) {
+        r.Path = path.toStdString();
     }
-    return ExitOk;
+    if (r.Error == FileError::NotFound && r.SystemError == 0) {
+        const QFileInfo fi(path);
+        if (fi.isDir()) {
+            r.Error = FileError::IsDirectory;
+        } else {
+            r.SystemError = fi.exists() ? EACCES : ENOENT;
+        }
+    }
+    std::fprintf(stderr, "dq5ctl: %s\n", DescribeFileError(r).c_str());
+    return ExitFile;
 }
 
 // `path` can be written (or created): checked before any long work.
@@ -129,6 +118,12 @@ int CheckWritable(const QString& path) {
         return Fail("cannot write " + f + ": Permission denied", ExitFile);
     }
     return ExitOk;
+}
+
+// A file fault with the file's name and the reason.
+int FileFailure(const FileResult& r) {
+    std::fprintf(stderr, "dq5ctl: %s\n", DescribeFileError(r).c_str());
+    return ExitFile;
 }
 
 bool ParseInt(const QString& text, int min, int max, int& out) {
@@ -239,8 +234,8 @@ struct DecodedFile {
 FileResult DecodeFile(const QString& path, DecodedFile& out) {
     const auto kind = KindOf(path);
     std::string bytes;
-    if (!ReadBytes(path, bytes)) {
-        return {FileError::NotFound};
+    if (FileResult r = ReadParamFileBytes(path.toStdString(), bytes); !r.Ok()) {
+        return r;
     }
     LineBuffer plain;
     FileResult r = ReadFileLines(bytes, plain);
@@ -257,6 +252,7 @@ FileResult DecodeFile(const QString& path, DecodedFile& out) {
         r = ParseFileLines(plain, out.Entries);
     }
     if (!r.Ok()) {
+        r.Path = path.toStdString();
         return r;
     }
     for (const FileEntry& e : out.Entries) {
@@ -639,6 +635,21 @@ int CmdLoad(const TransportChoice& t, const QStringList& args) {
     return r;
 }
 
+// One line per parameter line: "M/S VALUE" for the values a load writes; the
+// lines a load skips (counted only in the checksum) are marked as such.
+void PrintFileEntries(FileKind kind, const std::vector<FileEntry>& entries) {
+    for (const FileEntry& e : entries) {
+        if (EntryRole(kind, e) == FileLineRole::Data) {
+            std::printf("%d/%d %d\n", ModuleOf(e.Address), SlotOf(e.Address), e.Value);
+        } else if (InStore(e.Address)) {
+            std::printf("skipped (line %d): %d/%d %d\n", e.Line + 1, ModuleOf(e.Address),
+                        SlotOf(e.Address), e.Value);
+        } else {
+            std::printf("skipped (line %d): address %d value %d\n", e.Line + 1, e.Address, e.Value);
+        }
+    }
+}
+
 int CmdFileShow(const QStringList& args) {
     if (args.size() < 2 || args[0] != "show" || args.size() > 3 ||
         (args.size() == 3 && args[2] != "--json")) {
@@ -646,15 +657,13 @@ int CmdFileShow(const QStringList& args) {
     }
     DecodedFile d;
     if (const FileResult r = DecodeFile(args[1], d); !r.Ok()) {
-        return FileFailure(args[1], r);
+        return FileFailure(r);
     }
     if (args.size() == 3) {
         const QByteArray doc = ToJson({"", "", &d.Values, nullptr, nullptr});
         return WriteBytes("-", doc) ? ExitOk : ExitFile;
     }
-    for (const FileEntry& e : d.Entries) {
-        std::printf("%d/%d %d\n", ModuleOf(e.Address), SlotOf(e.Address), e.Value);
-    }
+    PrintFileEntries(d.Kind, d.Entries);
     return ExitOk;
 }
 
