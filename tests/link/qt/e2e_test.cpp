@@ -405,7 +405,7 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     link.SearchOnly = CommType::Serial;
     link.LinkBtnClick(true);
 
-    QTest::qWaitFor([&] { return lostAt >= 0; }, 25000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lostAt >= 0; }, 25000)) << "the link was not declared lost";
 
     ASSERT_EQ(checks, (std::vector<int>{check::Answered, check::Online, check::LinkLost}));
     double firstUnanswered = -1;
