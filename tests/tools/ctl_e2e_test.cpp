@@ -23,11 +23,11 @@ struct CtlCase {
     const char* name;
     QStringList simArgs; // STATE stands for a state file with 0/1 = 10 and 26/0 = 5
     Via via;
-    QStringList args;    // OUT stands for a file in the test's folder
-    int code;            // -1: 0 or 2 (a fault that may or may not hit what matters)
-    const char* out;     // expected on stdout (substring), "" none
-    const char* err;     // expected on stderr (substring), "" none
-    double maxSeconds;   // generous: a bound on waiting, not a speed goal
+    QStringList args;     // OUT stands for a file in the test's folder
+    int code;             // -1: 0 or 2 (a fault that may or may not hit what matters)
+    const char* out;      // expected on stdout (substring), "" none
+    const char* err;      // expected on stderr (substring), "" none
+    double maxSeconds;    // generous: a bound on waiting, not a speed goal
     bool outFile = false; // OUT exists afterwards
 };
 
@@ -82,8 +82,8 @@ TEST_P(CtlE2e, Case) {
     QTcpServer silent; // accepts and never answers
     QProcess ctl;
     QStringList args;
-    const bool needsSim = c.via == Via::Tcp || c.via == Via::Pty || c.via == Via::Hid ||
-                          c.via == Via::None;
+    const bool needsSim =
+        c.via == Via::Tcp || c.via == Via::Pty || c.via == Via::Hid || c.via == Via::None;
     if (needsSim) {
         StartSim(simArgs +
                  QStringList{"--tcp-port", "0", "--pty", "--hid-socket", dir.File("hid.sock")});
@@ -108,7 +108,8 @@ TEST_P(CtlE2e, Case) {
         break;
     }
     case Via::NotFound:
-        args << "--tcp" << "dq5.invalid:8899";
+        args << "--tcp"
+             << "dq5.invalid:8899";
         break;
     case Via::NoAnswer:
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
@@ -191,27 +192,78 @@ TEST_P(CtlE2e, Case) {
 }
 
 const CtlCase Cases[] = {
-    {"get_named_modules_only", {"STATE"}, Via::Tcp, {"get", "0/1", "26/0"}, 0, "0/1 10\n26/0 5", "", 10},
+    {"get_named_modules_only",
+     {"STATE"},
+     Via::Tcp,
+     {"get", "0/1", "26/0"},
+     0,
+     "0/1 10\n26/0 5",
+     "",
+     10},
     {"get_over_hid", {"STATE"}, Via::Hid, {"get", "26/0"}, 0, "26/0 5", "", 15},
     {"get_slot_no_request_returns", {}, Via::Tcp, {"get", "30/7"}, 1, "", "no request", 5},
     {"get_slot_past_the_module", {}, Via::Tcp, {"get", "26/20"}, 1, "", "module 26 has", 5},
-    {"set_confirms", {}, Via::Tcp, {"set", "0/1=5", "9/3=2"}, 0, "set 0/1 = 5\nset 9/3 = 2", "", 10},
+    {"set_confirms",
+     {},
+     Via::Tcp,
+     {"set", "0/1=5", "9/3=2"},
+     0,
+     "set 0/1 = 5\nset 9/3 = 2",
+     "",
+     10},
     {"set_quiet", {}, Via::Tcp, {"-q", "set", "0/1=5"}, 0, "", "", 10},
     {"store_confirms", {}, Via::Tcp, {"store", "a", "3", "Stage"}, 0, "stored preset a 3", "", 15},
     {"recall_confirms", {}, Via::Pty, {"recall", "b", "2"}, 0, "recalled preset b 2", "", 15},
     {"read_json", {}, Via::Pty, {"read", "--json", "OUT"}, 0, "device 12345678", "", 30, true},
     // The device number is a second frame: lost, it is asked for again, never left out.
-    {"read_lost_device_number_serial", {"--corrupt-every", "6"}, Via::Pty, {"read", "--json", "OUT"}, -1, "device 12345678", "", 40, true},
-    {"read_lost_device_number_hid", {"--corrupt-every", "5"}, Via::Hid, {"read", "--json", "OUT"}, -1, "device 12345678", "", 40, true},
-    {"read_processor_falls_silent", {"--silent-after", "1"}, Via::Pty, {"read", "--json", "OUT"}, 2, "", "link lost", 20},
-    {"read_unwritable_json", {}, Via::Tcp, {"read", "--json", "/nonexistent-dq5/x.json"}, 3, "", "cannot write", 5},
+    {"read_lost_device_number_serial",
+     {"--corrupt-every", "6"},
+     Via::Pty,
+     {"read", "--json", "OUT"},
+     -1,
+     "device 12345678",
+     "",
+     40,
+     true},
+    {"read_lost_device_number_hid",
+     {"--corrupt-every", "5"},
+     Via::Hid,
+     {"read", "--json", "OUT"},
+     -1,
+     "device 12345678",
+     "",
+     40,
+     true},
+    {"read_processor_falls_silent",
+     {"--silent-after", "1"},
+     Via::Pty,
+     {"read", "--json", "OUT"},
+     2,
+     "",
+     "link lost",
+     20},
+    {"read_unwritable_json",
+     {},
+     Via::Tcp,
+     {"read", "--json", "/nonexistent-dq5/x.json"},
+     3,
+     "",
+     "cannot write",
+     5},
     {"save_to_a_folder", {}, Via::Tcp, {"save", "FOLDER"}, 3, "", "directory", 5},
     {"wrong_model", {"--model", "QOR-DQ4"}, Via::Tcp, {"get", "0/1"}, 2, "", "wrong model", 10},
     {"refused", {}, Via::Refused, {"get", "0/1"}, 2, "", "refused", 10},
     {"host_not_found", {}, Via::NotFound, {"get", "0/1"}, 2, "", "not found", 15},
     {"no_answer", {}, Via::NoAnswer, {"get", "0/1"}, 2, "", "timed out", 10},
     {"usage_one_line", {}, Via::None, {"get"}, 1, "", "try 'dq5ctl --help'", 5},
-    {"curve_nothing_to_draw", {}, Via::None, {"curve", "--json", "EMPTY", "--module", "3", "--csv"}, 3, "", "nothing to draw", 5},
+    {"curve_nothing_to_draw",
+     {},
+     Via::None,
+     {"curve", "--json", "EMPTY", "--module", "3", "--csv"},
+     3,
+     "",
+     "nothing to draw",
+     5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CtlE2e, ::testing::ValuesIn(Cases),

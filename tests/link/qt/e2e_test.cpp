@@ -15,8 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -405,7 +405,8 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     link.SearchOnly = CommType::Serial;
     link.LinkBtnClick(true);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lostAt >= 0; }, 25000)) << "the link was not declared lost";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lostAt >= 0; }, 25000))
+        << "the link was not declared lost";
 
     ASSERT_EQ(checks, (std::vector<int>{check::Answered, check::Online, check::LinkLost}));
     double firstUnanswered = -1;
