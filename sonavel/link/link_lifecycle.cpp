@@ -110,7 +110,7 @@ StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int pres
 }
 
 LinkLifecycle::LinkLifecycle(ParameterStore& store, ProcessorData& data, LinkObserver& observer)
-    : store_(store), data_(data), observer_(observer), sendPath_(store, sender_, flags_, *this),
+    : store_(store), observer_(observer), sendPath_(store, sender_, flags_, *this),
       parser_(store, data, sender_, flags_, *this) {}
 
 int LinkLifecycle::Progress() const {

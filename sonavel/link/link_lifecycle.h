@@ -148,7 +148,6 @@ private:
     void Publish();
 
     ParameterStore& store_;
-    ProcessorData& data_;
     LinkObserver& observer_;
     IdleLinkDriver idle_;
     LinkDriver* driver_ = &idle_;
