@@ -221,10 +221,13 @@ MessageId FileMessageId(FileError e) {
     switch (e) {
     case FileError::NotFound:
     case FileError::BadName:
+    case FileError::IsDirectory:
         return MessageId::FileNotFound;
     case FileError::FormatError:
+    case FileError::ValueRange:
         return MessageId::FileFormatError;
     case FileError::Corrupted:
+    case FileError::BadChecksum:
         return MessageId::FileCorrupted;
     case FileError::WriteFailed:
         return MessageId::FileSaveFailed;
