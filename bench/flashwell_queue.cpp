@@ -1,7 +1,7 @@
 // Send queue for a 10 MiB image, and reports per second through the 1 ms tick.
-#include "flashwell/command.h"
-#include "flashwell/protocol.h"
-#include "flashwell/usbhid.h"
+#include "flashwell/core/command.h"
+#include "flashwell/core/protocol.h"
+#include "flashwell/core/usbhid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ using namespace flashwell;
 class NullWriter : public IHidWriter {
 public:
     bool IsOpen() const override { return true; }
-    void WriteReport(const std::uint8_t*, std::size_t) override {}
+    bool WriteReport(const std::uint8_t*, std::size_t) override { return true; }
 };
 
 struct Drained {
@@ -97,9 +97,10 @@ public:
         m_thread.join();
     }
     bool IsOpen() const override { return true; }
-    void WriteReport(const std::uint8_t*, std::size_t) override {
+    bool WriteReport(const std::uint8_t*, std::size_t) override {
         ++writes;
         m_pending = true;
+        return true;
     }
     std::atomic<std::size_t> writes{0};
 

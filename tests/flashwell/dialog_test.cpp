@@ -1,10 +1,10 @@
 // The updater dialog's handlers, offscreen, with a fake HID device.
 #include "fakes.h"
-#include "flashwell/customerdrawstatic.h"
-#include "flashwell/flashwelldlg.h"
-#include "flashwell/gradientprogressctrl.h"
-#include "flashwell/pictures.h"
-#include "flashwell/xpbutton.h"
+#include "flashwell/ui/drawn_label.h"
+#include "flashwell/ui/updater_dialog.h"
+#include "flashwell/ui/banded_progress_bar.h"
+#include "flashwell/ui/pictures.h"
+#include "flashwell/ui/picture_button.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Flashwell against the simulated processor, through the simulated HID device
 // (this test runs with libdq5hidsim preloaded in front of hidapi).
-#include "flashwell/customerdrawstatic.h"
-#include "flashwell/flashwelldlg.h"
-#include "flashwell/gradientprogressctrl.h"
+#include "flashwell/ui/drawn_label.h"
+#include "flashwell/ui/updater_dialog.h"
+#include "flashwell/ui/banded_progress_bar.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The reader thread and device state against a fake HID device.
 #include "fakes.h"
-#include "flashwell/hotplug.h"
-#include "flashwell/usbhid.h"
+#include "flashwell/core/hotplug.h"
+#include "flashwell/core/usbhid.h"
 
 #include <gtest/gtest.h>
 

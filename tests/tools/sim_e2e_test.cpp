@@ -3,7 +3,7 @@
 // builders, receive parser, send path and link lifecycle) and Flashwell's
 // update protocol, driven tick by tick.
 
-#include "flashwell/command.h"
+#include "flashwell/core/command.h"
 #include "sonavel/link/frame.h"
 #include "sonavel/link/qt/lifecycle.h"
 #include "sonavel/model/tables.h"

@@ -2,7 +2,7 @@
 
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/files/param_files.h"
-#include "sonavel/link/qt/platform/hid_devices.h"
+#include "platform/hid_devices.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "tools/dq5ctl/ctl_curve.h"
 #include "tools/dq5ctl/ctl_flash.h"

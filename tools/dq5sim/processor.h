@@ -2,7 +2,7 @@
 // The simulated processor's logic, free of any transport: request units in,
 // reply units out. The dq5sim program moves the bytes and keeps the time.
 
-#include "flashwell/protocol.h"
+#include "flashwell/core/protocol.h"
 #include "sonavel/link/frame.h"
 #include "tools/dq5sim/sim_state.h"
 

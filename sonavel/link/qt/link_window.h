@@ -3,7 +3,7 @@
 // editor's main window and status window implement the first two; dq5ctl has
 // small versions of its own. TForm3 implements the driver with Qt.
 
-#include "sonavel/link/qt/platform/hid_devices.h"
+#include "platform/hid_devices.h"
 
 #include <array>
 #include <cstdint>
