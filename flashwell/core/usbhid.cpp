@@ -155,22 +155,20 @@ void CUSBHid::ReadLoop() {
     m_readerDone = true;
 }
 
-void CUSBHid::Shutdown(const std::function<void()>& pump) {
+void CUSBHid::Shutdown() {
     {
         std::lock_guard lock(m_lock);
         m_quit = true;
     }
     m_wake.notify_all();
-    if (!m_readThread.joinable()) {
-        return;
+    // The report handler never waits for another thread, so a plain join ends it.
+    if (m_readThread.joinable()) {
+        m_readThread.join();
     }
-    while (!m_readerDone) {
-        if (pump) {
-            pump();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    m_readThread.join();
+    // Ready for another run (a later dialog or session on the same device).
+    m_quit = false;
+    m_readerDone = false;
+    m_suspended = false;
 }
 
 } // namespace flashwell

@@ -50,9 +50,8 @@ public:
     bool HasReadThread() const { return m_readThread.joinable(); }
     bool IsReading() const { return m_bReadRun && !m_suspended && HasReadThread(); }
 
-    // Ends the reader. `pump` runs while waiting, so a reader that is
-    // delivering a message to the caller's thread can finish.
-    void Shutdown(const std::function<void()>& pump = {});
+    // Ends the reader and waits for it; the device can be read again later.
+    void Shutdown();
 
 private:
     void ReadLoop();

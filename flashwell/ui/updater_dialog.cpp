@@ -340,7 +340,6 @@ void CFlashwellDlg::OnSessionEvent(const UpdateEvent& event) {
         m_progress->SetPos(event.position);
         break;
     case UpdateEvent::Complete:
-        m_title->SetText(Tr(1));
         SetOutcome(QString::fromUtf8(m_texts.complete.data()), kGreen);
         break;
     case UpdateEvent::Failed: {

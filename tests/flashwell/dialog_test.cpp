@@ -105,9 +105,9 @@ protected:
     int restarts = 0;
 };
 
-TEST_F(DialogTest, FirstRunShowsTheRootFolderAndNoImage) {
+TEST_F(DialogTest, FirstRunShowsAnEmptyPathAndNoImage) {
     auto& dlg = Make(Language::Chinese);
-    EXPECT_EQ(dlg.PathEdit()->text(), QDir::rootPath());
+    EXPECT_EQ(dlg.PathEdit()->text(), QString()) << "nothing remembered: no folder shown";
     EXPECT_EQ(g_nImageSize, 0u);
     EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), QStringLiteral("升级工具"));
     EXPECT_EQ(StatusText(), QStringLiteral("设备未连接"));
@@ -188,6 +188,7 @@ TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
     EXPECT_TRUE(dlg.SendTimerRunning());
     const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
     command.OnReceive(text.data(), text.size());
+    QCoreApplication::processEvents();
     EXPECT_EQ(StatusText(), "device connected");
     EXPECT_EQ(dlg.Static(IDC_STATUS)->TextColor(), QColor(0, 255, 0));
     EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
@@ -195,6 +196,7 @@ TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
     dlg.OnPrepare();
     const auto junk = test::AsInput({0x55, 0x66});
     command.OnReceive(junk.data(), junk.size());
+    QCoreApplication::processEvents();
     EXPECT_EQ(StatusText(), "device not connected");
     EXPECT_FALSE(g_bConnected);
     EXPECT_EQ(command.Queue().GetCount(), 0u);
@@ -202,7 +204,7 @@ TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
     EXPECT_FALSE(hid.IsReading());
 }
 
-TEST_F(DialogTest, RemovalResetsAndArrivalReopens) {
+TEST_F(DialogTest, RemovalResetsAndArrivalAsksTheVersionAgain) {
     backend.Plug();
     auto& dlg = Make();
     g_bConnected = true;
@@ -211,10 +213,19 @@ TEST_F(DialogTest, RemovalResetsAndArrivalReopens) {
     EXPECT_FALSE(g_bConnected);
     EXPECT_FALSE(hid.IsOpen());
     EXPECT_EQ(StatusText(), "device not connected");
-    backend.Plug();
+
+    auto* again = backend.Plug();
+    again->onWrite = [](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
+        if (std::string(report.begin() + 1, report.begin() + 26) == "KX_HID_READ_CORE_VERSIONS") {
+            d.PushLocked(test::TextReply("KX_HID_CORE_VERSIONS+V2.0+"));
+        }
+    };
     dlg.OnDeviceChange(HotplugEvent::Arrival);
     EXPECT_TRUE(hid.IsOpen());
-    EXPECT_FALSE(hid.IsReading()) << "reading resumes after Refresh restarts the program";
+    EXPECT_TRUE(hid.IsReading());
+    EXPECT_TRUE(dlg.StartupTimerRunning());
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == "device connected"; }, 5000));
+    EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V2.0");
 }
 
 TEST_F(DialogTest, FirstArrivalStartsTheReader) {
@@ -260,9 +271,9 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
         },
         10000));
     EXPECT_EQ(resendAt, -1) << "the repetition was asked for";
-    EXPECT_TRUE(
-        dlg.Static(IDC_TITLE)->Text().startsWith(QStringLiteral("数据重发--数据包总数量:3")));
+    EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), "Data resend--total packets:3 current packet:1");
     EXPECT_EQ(dlg.Progress()->GetPos(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return dlg.OutcomeText() == "Upgrade complete"; }, 5000));
 
     // What the processor kept: each packet's data as sent last before its check.
     std::vector<std::uint8_t> received(3 * 1024);
@@ -287,6 +298,73 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(received.data()),
                          static_cast<qsizetype>(received.size())),
               expected);
+}
+
+TEST_F(DialogTest, StartTwiceQueuesTheImageOnce) {
+    backend.Plug(); // answers nothing: the queue stays as Start left it
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
+    g_bConnected = true;
+    dlg.OnStart();
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    EXPECT_EQ(command.Queue().GetCount(), 3u * 18u + 1u);
+}
+
+TEST_F(DialogTest, StartWithoutAnImageIsRefusedWithAMessage) {
+    struct Case {
+        const char* name;
+        std::size_t size; // 0: an empty file
+        bool resetAfterLoad; // a reset leaves the path but clears the image size
+    };
+    const Case cases[] = {{"empty file", 0, false}, {"cleared by a reset", 2048, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.Plug();
+        auto& dlg = Make();
+        dlg.LoadImageFromPath(WriteImage("fw.bin", c.size));
+        if (c.resetAfterLoad) {
+            dlg.FullReset();
+        }
+        g_bConnected = true;
+        dlg.OnStart();
+        dlg.Workers().WaitIdle();
+        EXPECT_EQ(command.Queue().GetCount(), 0u) << "not even the end command";
+        ASSERT_EQ(dlg.messages.size(), 1);
+        EXPECT_TRUE(dlg.messages[0].startsWith("No upgrade file loaded"));
+        EXPECT_FALSE(dlg.PathEdit()->text().isEmpty());
+        dialog.reset();
+        ResetLinkState();
+    }
+}
+
+TEST_F(DialogTest, DeviceGoneDuringTransferIsReportedAsFailed) {
+    for (const Language language : {Language::English, Language::Chinese}) {
+        auto* device = backend.Plug();
+        device->onWrite = [](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
+            const std::string text(report.begin() + 1, report.end());
+            if (text.starts_with("KX_HID_READ_CORE_VERSIONS")) {
+                d.PushLocked(test::TextReply("KX_HID_CORE_VERSIONS+V1+"));
+            } else if (!text.starts_with("KX_HID_UPDATE_CHECK_DATA")) {
+                d.PushLocked(test::Ack()); // the first check stays unanswered
+            }
+        };
+        auto& dlg = Make(language);
+        dlg.LoadImageFromPath(WriteImage("fw.bin", 4096));
+        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
+        dlg.OnStart();
+        ASSERT_TRUE(WaitUntil([&] { return device->WriteCount() > 10; }, 5000));
+        device->Unplug(); // reads fail as they do when the cable is pulled
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.OutcomeText().isEmpty(); }, 3000));
+        EXPECT_EQ(dlg.OutcomeText(), language == Language::English
+                                         ? QStringLiteral("Upgrade failed: the device was removed")
+                                         : QStringLiteral("升级失败：设备已断开"));
+        EXPECT_EQ(StatusText(), language == Language::English ? QStringLiteral("device not connected")
+                                                              : QStringLiteral("设备未连接"));
+        EXPECT_EQ(command.Queue().GetCount(), 0u);
+        dialog.reset();
+        ResetLinkState();
+    }
 }
 
 TEST_F(DialogTest, FailedRegistrationIsShownAndThePollStillFindsTheDevice) {
