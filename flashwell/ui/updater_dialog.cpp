@@ -69,6 +69,9 @@ CFlashwellDlg::CFlashwellDlg(CCommand& command, CUSBHid& usbHid, IHidBackend& ba
       m_session(command, usbHid) {
     restartProgram = [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); };
     m_sendTimer.setTimerType(Qt::PreciseTimer);
+    // Timer 1 is re-armed after every tick for the next point of the 1 ms
+    // grid, so the pace stays at one report per millisecond.
+    m_sendTimer.setSingleShot(true);
     m_sendTimer.setInterval(1);
     m_startupTimer.setInterval(1000);
     connect(&m_sendTimer, &QTimer::timeout, this, &CFlashwellDlg::OnSendTick);
@@ -368,9 +371,13 @@ void CFlashwellDlg::OnSessionEvent(const UpdateEvent& event) {
 }
 
 void CFlashwellDlg::OnSendTick() {
-    if (const auto position = m_session.Tick(std::chrono::steady_clock::now())) {
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto position = m_session.Tick(now)) {
         m_progress->SetPos(*position);
     }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_session.Schedule().Due() -
+                                                                   std::chrono::steady_clock::now());
+    m_sendTimer.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 
 void CFlashwellDlg::OnStartupTick() {

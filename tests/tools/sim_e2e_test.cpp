@@ -645,9 +645,9 @@ TEST(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
 class UpdateHost final : public flashwell::IHidWriter, public flashwell::IDialogMessages {
 public:
     bool IsOpen() const override { return Fd >= 0; }
-    void WriteReport(const std::uint8_t* report, std::size_t length) override {
-        ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL);
+    bool WriteReport(const std::uint8_t* report, std::size_t length) override {
         ++Written;
+        return ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL) >= 0;
     }
     void SendHidMessage(unsigned message) override {
         Messages.push_back(message);
