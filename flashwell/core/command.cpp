@@ -173,8 +173,16 @@ int CCommand::OnReceive(const std::uint8_t* report, std::size_t length) {
     return 0;
 }
 
-std::optional<int> CCommand::SendTick() {
+bool CCommand::WaitingForAck() const {
+    const auto head = m_queue.GetFirst();
+    return head && !head->m_bSend;
+}
+
+std::optional<int> CCommand::SendTick(bool* wrote) {
     const auto head = m_queue.TakeForSend();
+    if (wrote != nullptr) {
+        *wrote = head.has_value();
+    }
     if (!head) {
         return std::nullopt;
     }

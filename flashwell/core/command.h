@@ -79,7 +79,9 @@ public:
 
     // The 1 ms tick: writes the head report once. Returns the progress
     // position to show when a send, check or end command went out.
-    std::optional<int> SendTick();
+    std::optional<int> SendTick(bool* wrote = nullptr);
+    // The head has been written and waits for its acknowledgement.
+    bool WaitingForAck() const;
     // Reports the device refused since the start (a write error).
     std::size_t WriteFailures() const { return m_writeFailures; }
 

@@ -16,6 +16,9 @@ constexpr unsigned kReadFailed = 0xFFFF;
 // A Qt timer may fire a little before the schedule's grid point.
 constexpr auto kEarlyTick = std::chrono::microseconds(500);
 
+// How often an open tick looks for the acknowledgement it waits for.
+constexpr auto kAckPoll = std::chrono::microseconds(50);
+
 } // namespace
 
 CUpdateSession::CUpdateSession(CCommand& command, CUSBHid& usbHid)
@@ -207,9 +210,25 @@ FailReason CUpdateSession::Run(const std::function<bool()>& done, Clock::duratio
             return FailReason::None;
         }
         std::this_thread::sleep_until(m_schedule.Due());
-        const auto now = Clock::now();
-        if (const auto position = Tick(now); position && progress) {
-            progress(*position);
+        auto now = Clock::now();
+        if (m_schedule.TakeTick(now, kEarlyTick)) {
+            // A tick that finds the head still waiting for its acknowledgement
+            // stays open until the acknowledgement comes or its millisecond is
+            // over: it then sends one report, late; a tick never sends two.
+            for (;;) {
+                bool wrote = false;
+                if (const auto position = m_command.SendTick(&wrote); position && progress) {
+                    progress(*position);
+                }
+                if (wrote || !m_command.WaitingForAck()) {
+                    break;
+                }
+                std::this_thread::sleep_for(kAckPoll);
+                now = Clock::now();
+                if (now + kAckPoll >= m_schedule.Due()) {
+                    break;
+                }
+            }
         }
         const std::size_t count = m_command.Queue().GetCount();
         if (count != lastCount || m_activity != lastActivity || count == 0) {

@@ -1,6 +1,8 @@
 // CCustomerDrawStatic: coloured or transparent static text.
 #include "flashwell/ui/drawn_label.h"
 
+#include "flashwell/ui/fonts.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -49,10 +51,7 @@ void CCustomerDrawStatic::SetAlignment(Qt::Alignment alignment) {
 }
 
 void CCustomerDrawStatic::SetPixelFont(int pixelHeight, bool bold) {
-    QFont f("Arial");
-    f.setPixelSize(pixelHeight);
-    f.setBold(bold);
-    setFont(f);
+    setFont(DialogFont(pixelHeight, bold));
     update();
 }
 

@@ -1,6 +1,7 @@
 // CXPButton: picture button with hover and pressed looks and a caption.
 #include "flashwell/ui/picture_button.h"
 
+#include "flashwell/ui/fonts.h"
 #include "flashwell/ui/pictures.h"
 
 #include <QMouseEvent>
@@ -9,9 +10,7 @@
 namespace flashwell {
 
 CXPButton::CXPButton(QWidget* parent) : QAbstractButton(parent) {
-    m_font = QFont("Arial");
-    m_font.setPixelSize(15);
-    m_font.setWeight(QFont::Normal);
+    m_font = DialogFont(15);
     setCursor(ProgramCursor());
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,8 @@
 // The dialog's pictures, drawn in code in place of bitmap resources.
 #include "flashwell/ui/pictures.h"
 
+#include "flashwell/ui/fonts.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,10 +98,7 @@ QPixmap Logo() {
         p.setPen(QPen(kCyan, 2));
         p.drawRoundedRect(QRectF(18, 40, 64, 50), 5, 5);
         p.setPen(kCyan);
-        QFont font("Arial");
-        font.setPixelSize(15);
-        font.setBold(true);
-        p.setFont(font);
+        p.setFont(DialogFont(15, true));
         p.drawText(QRectF(18, 52, 64, 30), Qt::AlignCenter, "DQ5");
         QPainterPath arrow;
         arrow.moveTo(44, 2);

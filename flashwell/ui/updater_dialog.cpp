@@ -2,6 +2,7 @@
 #include "flashwell/ui/updater_dialog.h"
 
 #include "flashwell/ui/drawn_label.h"
+#include "flashwell/ui/fonts.h"
 #include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/core/image_file.h"
 #include "flashwell/ui/pictures.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +101,7 @@ QString CFlashwellDlg::Tr(int number) const {
 void CFlashwellDlg::CreateControls() {
     m_background = Picture(kPicBackground);
     setFixedSize(m_background.size());
-    QFont dialogFont("Arial");
+    QFont dialogFont = DialogFont(12);
     dialogFont.setPointSize(9);
     setFont(dialogFont);
 
@@ -112,6 +114,15 @@ void CFlashwellDlg::CreateControls() {
         return control;
     };
     m_title = makeStatic(IDC_TITLE, Dlu(8, 5, 300, 12), 21, true, kWhite);
+    {
+        // The 21-pixel bold title is taller than its template box: give it its
+        // full line and centre it in the top band, so nothing is cut below.
+        QRect title = m_title->geometry();
+        const int height = std::max(title.height(), QFontMetrics(m_title->font()).height() + 2);
+        title.setTop((kTopBandHeight - height) / 2);
+        title.setHeight(height);
+        m_title->setGeometry(title);
+    }
     m_status = makeStatic(IDC_STATUS, Dlu(90, 61, 160, 14), 20, false, kWhite);
     m_progressCaption =
         makeStatic(IDC_PROGRESS_CAPTION, Dlu(95, 132, 190, 14), 20, false, kSoftText);

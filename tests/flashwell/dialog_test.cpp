@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QSettings>
@@ -406,6 +407,10 @@ TEST_F(DialogTest, EnglishInstructionsStayInsideTheirPanel) {
         SCOPED_TRACE(id);
         const auto* line = dlg.Static(id);
         const QRect at = line->geometry();
+        // Arial, or the metric-compatible face the set-up installs, at the
+        // instruction size: then every English line fits unshrunk.
+        const QString family = QFontInfo(line->font()).family();
+        EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
         EXPECT_EQ(line->font().pixelSize(), 14);
         EXPECT_TRUE(inside.contains(at))
             << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
@@ -464,25 +469,18 @@ TEST(DrawnControls, ProgressBarFillsToTheBandEdge) {
 }
 
 // Both builds, connected and in the middle of a transfer, for looking at.
-TEST_F(DialogTest, Screenshots) {
-    for (Language language : {Language::Chinese, Language::English}) {
-        backend.Plug();
+TEST_F(DialogTest, TitleHasItsFullLineInsideTheTopBand) {
+    for (const Language language : {Language::Chinese, Language::English}) {
         auto& dlg = Make(language);
-        const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
-        command.OnReceive(text.data(), text.size());
-        dlg.PathEdit()->setText("/home/operator/firmware/dq5_v1.2.1.bin");
-        const QString name = language == Language::English ? "EN" : "CN";
-        const QString base = QStringLiteral(FLASHWELL_SHOT_DIR "/flashwell_") + name;
-        EXPECT_TRUE(dlg.grab().save(base + "_connected.png"));
-        dlg.Progress()->SetRange(0, 9);
-        dlg.Progress()->SetPos(4);
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(dlg.Button(IDC_START), &enter);
-        EXPECT_TRUE(dlg.grab().save(base + "_transfer.png"));
+        const auto* title = dlg.Static(IDC_TITLE);
+        const QRect at = title->geometry();
+        EXPECT_GE(at.height(), QFontMetrics(title->font()).height());
+        EXPECT_GE(at.top(), 0);
+        EXPECT_LE(at.bottom(), kTopBandHeight - 1);
         dialog.reset();
-        ResetLinkState();
     }
 }
+
 
 } // namespace
 } // namespace flashwell
