@@ -136,7 +136,8 @@ void CUSBHid::ReadLoop() {
         if (count >= 0) {
             failing = false;
         }
-        if (count > 0 && m_bReadRun && !m_suspended) {
+        // A report from a handle that has since been replaced is dropped.
+        if (count > 0 && m_bReadRun && !m_suspended && Device() == device) {
             report[0] = 0;
             std::memcpy(report.data() + 1, input.data(), input.size());
             if (m_onReport) {
@@ -145,7 +146,7 @@ void CUSBHid::ReadLoop() {
             input.fill(0);
             report.fill(0);
         } else if (count < 0) {
-            if (!failing && m_onReadError) {
+            if (!failing && m_onReadError && Device() == device) {
                 m_onReadError();
             }
             failing = true;
