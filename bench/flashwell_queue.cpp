@@ -129,8 +129,7 @@ void BM_CtlFlashAgainstSimulator(benchmark::State& state) {
     for (auto _ : state) {
         QFile::remove(log);
         QProcess sim;
-        sim.start(QStringLiteral(DQ5SIM_PATH),
-                  {"--no-tcp", "--hid-socket", socket, "--log", log});
+        sim.start(QStringLiteral(DQ5SIM_PATH), {"--no-tcp", "--hid-socket", socket, "--log", log});
         if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(10000)) {
             state.SkipWithError("dq5sim did not start");
             return;

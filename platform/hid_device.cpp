@@ -29,8 +29,7 @@ private:
 class HidapiBackend : public IHidBackend {
 public:
     bool Init() override { return HidInit(); }
-    std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId,
-                                         std::uint16_t productId) override {
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override {
         return EnumerateHid(vendorId, productId);
     }
     std::unique_ptr<IHidDevice> Open(std::uint16_t vendorId, std::uint16_t productId) override {

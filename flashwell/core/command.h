@@ -6,8 +6,8 @@
 #include "flashwell/core/protocol.h"
 #include "flashwell/core/send_queue.h"
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>

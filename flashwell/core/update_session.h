@@ -36,16 +36,16 @@ enum class FailReason {
 enum class StartRefusal {
     None,
     NotConnected,
-    NoImage,    // nothing loaded, or the loaded file is empty
-    Busy,       // a transfer is already running
+    NoImage, // nothing loaded, or the loaded file is empty
+    Busy,    // a transfer is already running
 };
 
 struct UpdateEvent {
     enum Kind {
-        Connected,  // text reply: show the version
-        Resend,     // the processor asked for a repetition
-        Complete,   // end command acknowledged after the last packet
-        Failed,     // connection or transfer lost; `reason` says why
+        Connected, // text reply: show the version
+        Resend,    // the processor asked for a repetition
+        Complete,  // end command acknowledged after the last packet
+        Failed,    // connection or transfer lost; `reason` says why
     } kind = Connected;
     FailReason reason = FailReason::None;
     bool duringTransfer = false; // for Failed

@@ -3,8 +3,8 @@
 // The application object: owns the command handler and the device.
 
 #include "flashwell/core/command.h"
-#include "flashwell/ui/texts.h"
 #include "flashwell/core/usbhid.h"
+#include "flashwell/ui/texts.h"
 
 #include <memory>
 

@@ -1,15 +1,15 @@
 // CFlashwellDlg: the updater dialog window and its handlers.
 #include "flashwell/ui/updater_dialog.h"
 
-#include "flashwell/ui/drawn_label.h"
-#include "flashwell/ui/fonts.h"
-#include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/core/image_file.h"
-#include "flashwell/ui/pictures.h"
 #include "flashwell/core/protocol.h"
 #include "flashwell/core/trace.h"
-#include "platform/hid_monitor.h"
+#include "flashwell/ui/banded_progress_bar.h"
+#include "flashwell/ui/drawn_label.h"
+#include "flashwell/ui/fonts.h"
 #include "flashwell/ui/picture_button.h"
+#include "flashwell/ui/pictures.h"
+#include "platform/hid_monitor.h"
 
 #include <cmath>
 
@@ -81,7 +81,8 @@ CFlashwellDlg::CFlashwellDlg(CCommand& command, CUSBHid& usbHid, IHidBackend& ba
     // The reader's news comes over with a queued call: the reader never waits
     // for this thread, so closing needs no event pump.
     m_session.wake = [this] {
-        QMetaObject::invokeMethod(this, [this] { m_session.Process(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_session.Process(); }, Qt::QueuedConnection);
     };
     m_session.onEvent = [this](const UpdateEvent& event) { OnSessionEvent(event); };
     CreateControls();
@@ -386,8 +387,8 @@ void CFlashwellDlg::OnSendTick() {
     if (const auto position = m_session.Tick(now)) {
         m_progress->SetPos(*position);
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_session.Schedule().Due() -
-                                                                   std::chrono::steady_clock::now());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+        m_session.Schedule().Due() - std::chrono::steady_clock::now());
     m_sendTimer.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 

@@ -6,8 +6,8 @@
 #include "flashwell/core/command.h"
 #include "flashwell/core/hotplug.h"
 #include "flashwell/core/update_session.h"
-#include "flashwell/ui/texts.h"
 #include "flashwell/core/usbhid.h"
+#include "flashwell/ui/texts.h"
 
 #include <QDialog>
 #include <QPoint>

@@ -1,10 +1,10 @@
 // The updater dialog's handlers, offscreen, with a fake HID device.
 #include "fakes.h"
-#include "flashwell/ui/drawn_label.h"
-#include "flashwell/ui/updater_dialog.h"
 #include "flashwell/ui/banded_progress_bar.h"
-#include "flashwell/ui/pictures.h"
+#include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/picture_button.h"
+#include "flashwell/ui/pictures.h"
+#include "flashwell/ui/updater_dialog.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>
@@ -315,7 +315,7 @@ TEST_F(DialogTest, StartTwiceQueuesTheImageOnce) {
 TEST_F(DialogTest, StartWithoutAnImageIsRefusedWithAMessage) {
     struct Case {
         const char* name;
-        std::size_t size; // 0: an empty file
+        std::size_t size;    // 0: an empty file
         bool resetAfterLoad; // a reset leaves the path but clears the image size
     };
     const Case cases[] = {{"empty file", 0, false}, {"cleared by a reset", 2048, true}};
@@ -360,8 +360,9 @@ TEST_F(DialogTest, DeviceGoneDuringTransferIsReportedAsFailed) {
         EXPECT_EQ(dlg.OutcomeText(), language == Language::English
                                          ? QStringLiteral("Upgrade failed: the device was removed")
                                          : QStringLiteral("升级失败：设备已断开"));
-        EXPECT_EQ(StatusText(), language == Language::English ? QStringLiteral("device not connected")
-                                                              : QStringLiteral("设备未连接"));
+        EXPECT_EQ(StatusText(), language == Language::English
+                                    ? QStringLiteral("device not connected")
+                                    : QStringLiteral("设备未连接"));
         EXPECT_EQ(command.Queue().GetCount(), 0u);
         dialog.reset();
         ResetLinkState();
@@ -480,7 +481,6 @@ TEST_F(DialogTest, TitleHasItsFullLineInsideTheTopBand) {
         dialog.reset();
     }
 }
-
 
 } // namespace
 } // namespace flashwell

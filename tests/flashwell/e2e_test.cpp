@@ -1,8 +1,8 @@
 // Flashwell against the simulated processor, through the simulated HID device
 // (this test runs with libdq5hidsim preloaded in front of hidapi).
+#include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/updater_dialog.h"
-#include "flashwell/ui/banded_progress_bar.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>
@@ -144,11 +144,14 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
         dialog.OnStart();
         dialog.OnStart(); // a second press changes nothing
         const bool done = WaitUntil(
-            [&] { return dialog.OutcomeText() == "Upgrade complete" && QFile::exists(sim.imageOut); },
+            [&] {
+                return dialog.OutcomeText() == "Upgrade complete" && QFile::exists(sim.imageOut);
+            },
             60000);
         ASSERT_TRUE(done) << "queue " << command.Queue().GetCount() << " at " << g_nCurrentPos;
         EXPECT_EQ(command.Queue().GetCount(), 0u);
-        EXPECT_EQ(dialog.Static(IDC_TITLE)->Text(), "Data resend--total packets:200 current packet:57");
+        EXPECT_EQ(dialog.Static(IDC_TITLE)->Text(),
+                  "Data resend--total packets:200 current packet:57");
         EXPECT_EQ(dialog.Progress()->GetPos(), 199);
 
         QFile received(sim.imageOut);

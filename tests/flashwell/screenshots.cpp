@@ -1,9 +1,9 @@
 // Renders the updater dialog in both languages and its main states to PNG
 // files, for people to look at: flashwell_screenshots OUTPUT_FOLDER.
 #include "fakes.h"
+#include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/picture_button.h"
-#include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/updater_dialog.h"
 
 #include <QApplication>
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     QDir::setCurrent(settingsDir.path());
     bool ok = true;
     for (const Language language : {Language::Chinese, Language::English}) {
-        const QString base = out.filePath(language == Language::English ? "flashwell_EN_"
-                                                                         : "flashwell_CN_");
+        const QString base =
+            out.filePath(language == Language::English ? "flashwell_EN_" : "flashwell_CN_");
         ResetLinkState();
         test::FakeHidBackend backend;
         backend.Plug();

@@ -107,16 +107,15 @@ TEST_F(SessionTest, ARepetitionIsFollowedThroughToTheAcknowledgedEnd) {
     const auto image = Image(3000);
     session.SetImage(image);
     ASSERT_EQ(session.Start(), StartRefusal::None);
-    EXPECT_EQ(session.Run([&] { return session.CompletedTransfers() > 0; }, 2s),
-              FailReason::None);
+    EXPECT_EQ(session.Run([&] { return session.CompletedTransfers() > 0; }, 2s), FailReason::None);
     EXPECT_EQ(processor.repeatAt, -1) << "the repetition was asked for";
     auto expected = *image;
     expected.resize(3 * 1024, 0);
     EXPECT_EQ(Received(3), expected);
     std::lock_guard lock(device->mutex);
     EXPECT_EQ(Head(device->writes.back(), 17), "KX_HID_UPDATE_END");
-    EXPECT_EQ(events, (std::vector{UpdateEvent::Connected, UpdateEvent::Resend,
-                                   UpdateEvent::Complete}));
+    EXPECT_EQ(events,
+              (std::vector{UpdateEvent::Connected, UpdateEvent::Resend, UpdateEvent::Complete}));
 }
 
 TEST_F(SessionTest, ATransferThatCannotFinishFailsInsteadOfSucceeding) {
@@ -177,11 +176,11 @@ TEST(TickSchedule, NextTickIsDueOnTheGridAndMissedTicksAreSkipped) {
         std::chrono::microseconds nextDue;
     };
     const Step steps[] = {
-        {0us, true, 1000us},       // on time
-        {900us, false, 1000us},    // early
-        {1300us, true, 2000us},    // late: the next one keeps the grid
-        {2000us, true, 3000us},    // on time again
-        {5400us, true, 6000us},    // three missed: one tick, no burst
+        {0us, true, 1000us},    // on time
+        {900us, false, 1000us}, // early
+        {1300us, true, 2000us}, // late: the next one keeps the grid
+        {2000us, true, 3000us}, // on time again
+        {5400us, true, 6000us}, // three missed: one tick, no burst
         {5500us, false, 6000us},
     };
     for (const auto& s : steps) {

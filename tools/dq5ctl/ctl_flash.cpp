@@ -52,9 +52,7 @@ public:
         return session_.Run([this] { return cmd_.Queue().GetCount() == 0; }, kSilenceLimit);
     }
 
-    void Reopen() {
-        session_.Reset();
-    }
+    void Reopen() { session_.Reset(); }
 
     flashwell::CCommand cmd_;
     std::unique_ptr<flashwell::IHidBackend> backend_;
@@ -158,7 +156,8 @@ int CmdFlash(const TransportChoice& t, const QStringList& args) {
     const int total = static_cast<int>(flashwell::PacketCount(loaded.bytes->size()));
     int shown = -1;
     const auto failed = u.session_.Run(
-        [&] { return u.session_.CompletedTransfers() > 0; }, kSilenceLimit, [&](int pos) {
+        [&] { return u.session_.CompletedTransfers() > 0; }, kSilenceLimit,
+        [&](int pos) {
             const int pct = std::min(100, (pos + 1) * 100 / std::max(total, 1));
             if (tty && pct != shown) {
                 shown = pct;

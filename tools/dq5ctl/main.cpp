@@ -1,8 +1,8 @@
 // dq5ctl: everything the editor does with the processor, from a script.
 
+#include "platform/hid_devices.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/files/param_files.h"
-#include "platform/hid_devices.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "tools/dq5ctl/ctl_curve.h"
 #include "tools/dq5ctl/ctl_flash.h"

@@ -4,9 +4,9 @@
 // HoldTimer (send queue and keep-alive), the history list, and the link
 // lifecycle they drive. Lives on the thread that runs the link.
 
+#include "platform/hid_monitor.h"
 #include "sonavel/link/qt/hid_transport.h"
 #include "sonavel/link/qt/lifecycle.h"
-#include "platform/hid_monitor.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
 
