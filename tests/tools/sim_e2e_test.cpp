@@ -3,7 +3,7 @@
 // builders, receive parser, send path and link lifecycle) and Flashwell's
 // update protocol, driven tick by tick.
 
-#include "flashwell/command.h"
+#include "flashwell/core/command.h"
 #include "sonavel/link/frame.h"
 #include "sonavel/link/link_lifecycle.h"
 #include "sonavel/model/tables.h"
@@ -553,9 +553,9 @@ TEST_F(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
 class UpdateHost final : public flashwell::IHidWriter, public flashwell::IDialogMessages {
 public:
     bool IsOpen() const override { return Fd >= 0; }
-    void WriteReport(const std::uint8_t* report, std::size_t length) override {
-        ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL);
+    bool WriteReport(const std::uint8_t* report, std::size_t length) override {
         ++Written;
+        return ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL) >= 0;
     }
     void SendHidMessage(unsigned message) override {
         Messages.push_back(message);
