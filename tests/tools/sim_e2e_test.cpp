@@ -3,7 +3,7 @@
 // builders, receive parser, send path and link lifecycle) and Flashwell's
 // update protocol, driven tick by tick.
 
-#include "flashwell/command.h"
+#include "flashwell/core/command.h"
 #include "sonavel/link/frame.h"
 #include "sonavel/link/link_lifecycle.h"
 #include "sonavel/model/tables.h"
@@ -472,6 +472,26 @@ INSTANTIATE_TEST_SUITE_P(Transports, SimE2e,
                                            TransportCase{"Hid", CommType::Hid}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
+// The shared fixture: a program that cannot start says so, and a stop ends the
+// program the way a user does, so it writes its final state.
+TEST(SimFixture, AFailedStartSaysWhyAndStopEndsTheProgramCleanly) {
+    SimProcess bad;
+    EXPECT_FALSE(bad.Start({"--no-such-option"}));
+    EXPECT_FALSE(bad.Error().isEmpty());
+    EXPECT_FALSE(bad.Running());
+
+    TestDir dir;
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--tcp-port", "0", "--state-out", dir.File("out.json")}))
+        << sim.Error().toStdString();
+    EXPECT_TRUE(sim.Running());
+    EXPECT_GT(sim.TcpPort(), 0);
+    EXPECT_EQ(sim.TcpAddress(), "127.0.0.1:" + QString::number(sim.TcpPort()));
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_FALSE(sim.Running());
+    EXPECT_TRUE(QFile::exists(dir.File("out.json")));
+}
+
 // A corrupted reply is asked for again and the read still ends right.
 using SimE2eFaults = test::SimTest;
 TEST_F(SimE2eFaults, CorruptedRepliesAreRequestedAgain) {
@@ -533,9 +553,9 @@ TEST_F(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
 class UpdateHost final : public flashwell::IHidWriter, public flashwell::IDialogMessages {
 public:
     bool IsOpen() const override { return Fd >= 0; }
-    void WriteReport(const std::uint8_t* report, std::size_t length) override {
-        ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL);
+    bool WriteReport(const std::uint8_t* report, std::size_t length) override {
         ++Written;
+        return ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL) >= 0;
     }
     void SendHidMessage(unsigned message) override {
         Messages.push_back(message);
