@@ -10,8 +10,8 @@ namespace flashwell {
 
 namespace {
 
-// Internal news from the reader: a read failed (the device is gone).
-constexpr unsigned kReadFailed = 0xFFFF;
+// Internal news: a read or a write failed (the device is gone).
+constexpr unsigned kDeviceFailed = 0xFFFF;
 
 // A Qt timer may fire a little before the schedule's grid point.
 constexpr auto kEarlyTick = std::chrono::microseconds(500);
@@ -24,7 +24,7 @@ constexpr auto kAckPoll = std::chrono::microseconds(50);
 CUpdateSession::CUpdateSession(CCommand& command, CUSBHid& usbHid)
     : m_command(command), m_usbHid(usbHid), m_workers(command) {
     m_command.SetDialog(this);
-    m_usbHid.SetReadErrorHandler([this] { Post(kReadFailed); });
+    m_usbHid.SetReadErrorHandler([this] { Post(kDeviceFailed); });
     m_writeFailuresSeen = m_command.WriteFailures();
 }
 
@@ -127,7 +127,17 @@ std::optional<int> CUpdateSession::Tick(Clock::time_point now) {
     if (!m_schedule.TakeTick(now, kEarlyTick)) {
         return std::nullopt;
     }
-    return m_command.SendTick();
+    auto position = m_command.SendTick();
+    NoteWriteFailures();
+    return position;
+}
+
+void CUpdateSession::NoteWriteFailures() {
+    const std::size_t failures = m_command.WriteFailures();
+    if (failures != m_writeFailuresSeen) {
+        m_writeFailuresSeen = failures;
+        Post(kDeviceFailed);
+    }
 }
 
 void CUpdateSession::Process() {
@@ -176,20 +186,17 @@ void CUpdateSession::Process() {
         case WM_HID_ERROR:
             Fail(FailReason::ErrorReply);
             return;
-        case kReadFailed:
-            Fail(FailReason::DeviceLost);
-            return;
+        case kDeviceFailed:
+            if (m_state != UpdateState::Idle) {
+                Fail(FailReason::DeviceLost);
+                return;
+            }
+            continue;
         default:
             continue;
         }
         if (onEvent) {
             onEvent(event);
-        }
-    }
-    if (m_command.WriteFailures() != m_writeFailuresSeen) {
-        m_writeFailuresSeen = m_command.WriteFailures();
-        if (m_state != UpdateState::Idle) {
-            Fail(FailReason::DeviceLost);
         }
     }
 }
@@ -217,7 +224,9 @@ FailReason CUpdateSession::Run(const std::function<bool()>& done, Clock::duratio
             // over: it then sends one report, late; a tick never sends two.
             for (;;) {
                 bool wrote = false;
-                if (const auto position = m_command.SendTick(&wrote); position && progress) {
+                const auto position = m_command.SendTick(&wrote);
+                NoteWriteFailures();
+                if (position && progress) {
                     progress(*position);
                 }
                 if (wrote || !m_command.WaitingForAck()) {

@@ -115,6 +115,7 @@ public:
 private:
     void Post(unsigned message);
     void Fail(FailReason reason);
+    void NoteWriteFailures();
 
     CCommand& m_command;
     CUSBHid& m_usbHid;
