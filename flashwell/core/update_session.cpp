@@ -16,6 +16,9 @@ constexpr unsigned kDeviceFailed = 0xFFFF;
 // A Qt timer may fire a little before the schedule's grid point.
 constexpr auto kEarlyTick = std::chrono::microseconds(500);
 
+// The acknowledgement an open tick waits for has arrived.
+constexpr unsigned kAckArrived = 0xFFFE;
+
 // How often an open tick looks for the acknowledgement it waits for.
 constexpr auto kAckPoll = std::chrono::microseconds(50);
 
@@ -25,12 +28,18 @@ CUpdateSession::CUpdateSession(CCommand& command, CUSBHid& usbHid)
     : m_command(command), m_usbHid(usbHid), m_workers(command) {
     m_command.SetDialog(this);
     m_usbHid.SetReadErrorHandler([this] { Post(kDeviceFailed); });
+    m_command.onAck = [this] {
+        if (m_tickOpen.exchange(false)) {
+            Post(kAckArrived);
+        }
+    };
     m_writeFailuresSeen = m_command.WriteFailures();
 }
 
 CUpdateSession::~CUpdateSession() {
     Shutdown();
     m_command.SetDialog(nullptr);
+    m_command.onAck = nullptr;
 }
 
 void CUpdateSession::Post(unsigned message) {
@@ -94,6 +103,7 @@ void CUpdateSession::Reset() {
     m_usbHid.StopHid();
     m_command.Queue().RemoveAll();
     m_state = UpdateState::Idle;
+    m_tickOpen = false;
     std::lock_guard lock(m_lock);
     m_pending.clear();
 }
@@ -127,8 +137,17 @@ std::optional<int> CUpdateSession::Tick(Clock::time_point now) {
     if (!m_schedule.TakeTick(now, kEarlyTick)) {
         return std::nullopt;
     }
-    auto position = m_command.SendTick();
+    bool wrote = false;
+    auto position = m_command.SendTick(&wrote);
     NoteWriteFailures();
+    if (!wrote && m_command.WaitingForAck()) {
+        m_tickOpen = true;
+        // The acknowledgement may have come in between: then send now.
+        if (!m_command.WaitingForAck() && m_tickOpen.exchange(false)) {
+            position = m_command.SendTick();
+            NoteWriteFailures();
+        }
+    }
     return position;
 }
 
@@ -186,6 +205,19 @@ void CUpdateSession::Process() {
         case WM_HID_ERROR:
             Fail(FailReason::ErrorReply);
             return;
+        case kAckArrived:
+            // The late half of an open tick: one report, and only while its
+            // millisecond lasts.
+            if (Clock::now() < m_schedule.Due()) {
+                if (const auto position = m_command.SendTick()) {
+                    event.kind = UpdateEvent::Progress;
+                    event.position = *position;
+                    NoteWriteFailures();
+                    break;
+                }
+                NoteWriteFailures();
+            }
+            continue;
         case kDeviceFailed:
             if (m_state != UpdateState::Idle) {
                 Fail(FailReason::DeviceLost);
