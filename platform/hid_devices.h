@@ -16,7 +16,7 @@ struct HidDeviceInfo {
     std::uint16_t ProductId = 0;
     std::string ProductName;  // UTF-8
     std::string SerialNumber; // UTF-8, may be empty
-    std::string Manufacturer; // UTF-8
+    std::string Manufacturer = {}; // UTF-8; diagnostics only, like the two below
     std::uint16_t ReleaseNumber = 0;
     int InterfaceNumber = 0;
 

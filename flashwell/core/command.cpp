@@ -164,6 +164,9 @@ int CCommand::OnReceive(const std::uint8_t* report, std::size_t length) {
             if (removed && removed->m_nCommand == kCmdUpdateEnd && !removed->m_bSend) {
                 Tell(WM_HID_COMPLETE);
             }
+            if (removed && onAck) {
+                onAck();
+            }
         }
         break;
     case ReplyKind::Error:

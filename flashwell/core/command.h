@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,9 @@ public:
     bool QueueImage(std::size_t first, bool newTransfer = true);
     // Forgets the image of the last transfer (full reset).
     void EndTransfer();
+
+    // Called on the reader thread after an acknowledgement removed the head.
+    std::function<void()> onAck;
 
     // On the reader thread: applies one input report. Returns 0.
     int OnReceive(const std::uint8_t* report, std::size_t length);

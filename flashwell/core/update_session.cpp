@@ -10,11 +10,14 @@ namespace flashwell {
 
 namespace {
 
-// Internal news from the reader: a read failed (the device is gone).
-constexpr unsigned kReadFailed = 0xFFFF;
+// Internal news: a read or a write failed (the device is gone).
+constexpr unsigned kDeviceFailed = 0xFFFF;
 
 // A Qt timer may fire a little before the schedule's grid point.
 constexpr auto kEarlyTick = std::chrono::microseconds(500);
+
+// The acknowledgement an open tick waits for has arrived.
+constexpr unsigned kAckArrived = 0xFFFE;
 
 // How often an open tick looks for the acknowledgement it waits for.
 constexpr auto kAckPoll = std::chrono::microseconds(50);
@@ -24,13 +27,19 @@ constexpr auto kAckPoll = std::chrono::microseconds(50);
 CUpdateSession::CUpdateSession(CCommand& command, CUSBHid& usbHid)
     : m_command(command), m_usbHid(usbHid), m_workers(command) {
     m_command.SetDialog(this);
-    m_usbHid.SetReadErrorHandler([this] { Post(kReadFailed); });
+    m_usbHid.SetReadErrorHandler([this] { Post(kDeviceFailed); });
+    m_command.onAck = [this] {
+        if (m_tickOpen.exchange(false)) {
+            Post(kAckArrived);
+        }
+    };
     m_writeFailuresSeen = m_command.WriteFailures();
 }
 
 CUpdateSession::~CUpdateSession() {
     Shutdown();
     m_command.SetDialog(nullptr);
+    m_command.onAck = nullptr;
 }
 
 void CUpdateSession::Post(unsigned message) {
@@ -94,6 +103,7 @@ void CUpdateSession::Reset() {
     m_usbHid.StopHid();
     m_command.Queue().RemoveAll();
     m_state = UpdateState::Idle;
+    m_tickOpen = false;
     std::lock_guard lock(m_lock);
     m_pending.clear();
 }
@@ -127,7 +137,26 @@ std::optional<int> CUpdateSession::Tick(Clock::time_point now) {
     if (!m_schedule.TakeTick(now, kEarlyTick)) {
         return std::nullopt;
     }
-    return m_command.SendTick();
+    bool wrote = false;
+    auto position = m_command.SendTick(&wrote);
+    NoteWriteFailures();
+    if (!wrote && m_command.WaitingForAck()) {
+        m_tickOpen = true;
+        // The acknowledgement may have come in between: then send now.
+        if (!m_command.WaitingForAck() && m_tickOpen.exchange(false)) {
+            position = m_command.SendTick();
+            NoteWriteFailures();
+        }
+    }
+    return position;
+}
+
+void CUpdateSession::NoteWriteFailures() {
+    const std::size_t failures = m_command.WriteFailures();
+    if (failures != m_writeFailuresSeen) {
+        m_writeFailuresSeen = failures;
+        Post(kDeviceFailed);
+    }
 }
 
 void CUpdateSession::Process() {
@@ -176,20 +205,30 @@ void CUpdateSession::Process() {
         case WM_HID_ERROR:
             Fail(FailReason::ErrorReply);
             return;
-        case kReadFailed:
-            Fail(FailReason::DeviceLost);
-            return;
+        case kAckArrived:
+            // The late half of an open tick: one report, and only while its
+            // millisecond lasts.
+            if (Clock::now() < m_schedule.Due()) {
+                if (const auto position = m_command.SendTick()) {
+                    event.kind = UpdateEvent::Progress;
+                    event.position = *position;
+                    NoteWriteFailures();
+                    break;
+                }
+                NoteWriteFailures();
+            }
+            continue;
+        case kDeviceFailed:
+            if (m_state != UpdateState::Idle) {
+                Fail(FailReason::DeviceLost);
+                return;
+            }
+            continue;
         default:
             continue;
         }
         if (onEvent) {
             onEvent(event);
-        }
-    }
-    if (m_command.WriteFailures() != m_writeFailuresSeen) {
-        m_writeFailuresSeen = m_command.WriteFailures();
-        if (m_state != UpdateState::Idle) {
-            Fail(FailReason::DeviceLost);
         }
     }
 }
@@ -217,7 +256,9 @@ FailReason CUpdateSession::Run(const std::function<bool()>& done, Clock::duratio
             // over: it then sends one report, late; a tick never sends two.
             for (;;) {
                 bool wrote = false;
-                if (const auto position = m_command.SendTick(&wrote); position && progress) {
+                const auto position = m_command.SendTick(&wrote);
+                NoteWriteFailures();
+                if (position && progress) {
                     progress(*position);
                 }
                 if (wrote || !m_command.WaitingForAck()) {

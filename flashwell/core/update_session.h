@@ -8,6 +8,7 @@
 #include "flashwell/core/usbhid.h"
 #include "flashwell/core/workers.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ struct UpdateEvent {
         Resend,    // the processor asked for a repetition
         Complete,  // end command acknowledged after the last packet
         Failed,    // connection or transfer lost; `reason` says why
+        Progress,  // a late tick sent a packet command: `position`
     } kind = Connected;
     FailReason reason = FailReason::None;
     bool duringTransfer = false; // for Failed
@@ -115,6 +117,7 @@ public:
 private:
     void Post(unsigned message);
     void Fail(FailReason reason);
+    void NoteWriteFailures();
 
     CCommand& m_command;
     CUSBHid& m_usbHid;
@@ -124,10 +127,13 @@ private:
     std::size_t m_writeFailuresSeen = 0;
     std::size_t m_completed = 0;
     std::size_t m_activity = 0; // messages processed, for Run's silence watch
+    // Tick found the head waiting for its acknowledgement: the tick stays
+    // open, and the acknowledgement sends the next report if it comes in time.
+    std::atomic<bool> m_tickOpen{false};
     FailReason m_lastFailure = FailReason::None;
 
     std::mutex m_lock;
-    std::vector<unsigned> m_pending; // messages; kReadFailed for a read error
+    std::vector<unsigned> m_pending; // messages, and the session's own news
     Clock::time_point m_lastReply;   // guarded by m_lock
 };
 

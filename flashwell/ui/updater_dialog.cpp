@@ -354,6 +354,9 @@ void CFlashwellDlg::OnSessionEvent(const UpdateEvent& event) {
             QString::asprintf(m_texts.resendTitle.data(), event.total, event.position));
         m_progress->SetPos(event.position);
         break;
+    case UpdateEvent::Progress:
+        m_progress->SetPos(event.position);
+        break;
     case UpdateEvent::Complete:
         SetOutcome(QString::fromUtf8(m_texts.complete.data()), kGreen);
         break;

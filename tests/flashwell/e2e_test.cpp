@@ -171,5 +171,64 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
     QDir::setCurrent(oldDir);
 }
 
+TEST_F(FlashwellE2E, EmptyImageRefusedThenRemovalDuringTheTransferIsAFailure) {
+    sim.Stop();
+    const QString log = dir.filePath("log.jsonl");
+    ASSERT_TRUE(sim.Start(dir.path(), {"--log", log}));
+    auto received = [&] {
+        QFile f(log);
+        int count = 0;
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                count += line.contains("\"dir\":\"rx\"") ? 1 : 0;
+            }
+        }
+        return count;
+    };
+
+    auto backend = MakeHidapiBackend();
+    CCommand command;
+    CUSBHid hid(*backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
+    command.SetDevice(&hid);
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        QuietDlg dialog(command, hid, *backend, Language::English);
+        dialog.OnInitDialog(true);
+        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
+        const int afterVersion = received();
+
+        // An empty file: refused with a message, nothing goes out.
+        const QString empty = dir.filePath("empty.bin");
+        QFile(empty).open(QIODevice::WriteOnly);
+        dialog.LoadImageFromPath(empty);
+        dialog.OnStart();
+        ASSERT_EQ(dialog.messages.size(), 1);
+        EXPECT_TRUE(dialog.messages[0].startsWith("No upgrade file loaded"));
+        dialog.Workers().WaitIdle();
+        EXPECT_EQ(command.Queue().GetCount(), 0u) << "nothing queued, not even the end command";
+        EXPECT_FALSE(dialog.Session().Sending());
+        EXPECT_EQ(received(), afterVersion);
+
+        // A long transfer, and the processor goes away in the middle of it.
+        const QString path = dir.filePath("fw.bin");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2 * 1024 * 1024, '\x5A'));
+        file.close();
+        dialog.LoadImageFromPath(path);
+        dialog.OnStart();
+        ASSERT_TRUE(WaitUntil([&] { return g_nCurrentPos > 5; }, 10000));
+        sim.process.kill();
+        sim.process.waitForFinished(5000);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return dialog.OutcomeText() == "Upgrade failed: the device was removed"; }, 5000))
+            << dialog.OutcomeText().toStdString();
+        EXPECT_EQ(dialog.Static(IDC_STATUS)->Text(), "device not connected");
+        dialog.OnCloseButton();
+    }
+    QDir::setCurrent(oldDir);
+}
+
 } // namespace
 } // namespace flashwell
