@@ -18,7 +18,7 @@ constexpr int LastModuleStep = 29;
 constexpr int NamesAStep = 30;
 constexpr int NamesBStep = 37;
 constexpr int FinalCheckModule = 25;
-constexpr int ReadSkipFrom = 25; // a read goes from module 25 straight to the names
+constexpr int ReadSkipFrom = 25;     // a read goes from module 25 straight to the names
 constexpr int SystemModuleStep = 30; // module of every step from 30 on
 
 // Single-address read steps 31..36 and 38..41.
@@ -110,7 +110,7 @@ StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int pres
 }
 
 LinkLifecycle::LinkLifecycle(ParameterStore& store, ProcessorData& data, LinkObserver& observer)
-    : store_(store), data_(data), observer_(observer), sendPath_(store, sender_, flags_, *this),
+    : store_(store), observer_(observer), sendPath_(store, sender_, flags_, *this),
       parser_(store, data, sender_, flags_, *this) {}
 
 int LinkLifecycle::Progress() const {
@@ -510,8 +510,8 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
             const auto [lo, hi] = std::minmax_element(plan_.begin(), plan_.end());
             observer_.TransferFinished(moduleOf(*lo), moduleOf(*hi), false);
         } else {
-            const int last = !TransferWrite && StepCount == FullReadSteps ? SystemModuleStep
-                                                                          : StepCount - 1;
+            const int last =
+                !TransferWrite && StepCount == FullReadSteps ? SystemModuleStep : StepCount - 1;
             observer_.TransferFinished(transferFirst_, last, TransferWrite);
         }
         plan_.clear();

@@ -4,9 +4,9 @@
 // the unlink. Plain C++ driven by the tick functions; the communications form
 // connects it to Qt timers and transports, tests call the ticks directly.
 
-#include "sonavel/link/link_state.h"
 #include "sonavel/link/link_driver.h"
 #include "sonavel/link/link_events.h"
+#include "sonavel/link/link_state.h"
 #include "sonavel/link/receive_parser.h"
 #include "sonavel/link/send_path.h"
 #include "sonavel/link/sender.h"
@@ -148,7 +148,6 @@ private:
     void Publish();
 
     ParameterStore& store_;
-    ProcessorData& data_;
     LinkObserver& observer_;
     IdleLinkDriver idle_;
     LinkDriver* driver_ = &idle_;

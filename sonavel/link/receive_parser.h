@@ -4,8 +4,8 @@
 // preset names, passwords, identity and device number; answers release the
 // send path and drive the bulk transfer.
 
-#include "sonavel/link/link_state.h"
 #include "sonavel/link/link_events.h"
+#include "sonavel/link/link_state.h"
 #include "sonavel/link/sender.h"
 #include "sonavel/model/parameter_store.h"
 

@@ -5,8 +5,8 @@
 // keeps the link alive and declares it lost.
 
 #include "sonavel/link/change_queue.h"
-#include "sonavel/link/link_state.h"
 #include "sonavel/link/link_events.h"
+#include "sonavel/link/link_state.h"
 #include "sonavel/link/sender.h"
 #include "sonavel/model/parameter_store.h"
 

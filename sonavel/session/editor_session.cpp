@@ -1,14 +1,11 @@
 // The editor session: store, link and processor data behind typed commands and notifications.
 #include "sonavel/session/editor_session.h"
 
+#include "sonavel/files/param_files.h"
 #include "sonavel/link/link_lifecycle.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace dq5 {
 
@@ -224,10 +221,10 @@ MessageId FileMessageId(FileError e) {
     case FileError::IsDirectory:
         return MessageId::FileNotFound;
     case FileError::FormatError:
+    case FileError::ValueRange:
         return MessageId::FileFormatError;
     case FileError::Corrupted:
     case FileError::BadChecksum:
-    case FileError::ValueRange:
         return MessageId::FileCorrupted;
     case FileError::WriteFailed:
         return MessageId::FileSaveFailed;
@@ -238,22 +235,29 @@ MessageId FileMessageId(FileError e) {
     return MessageId::FileUnreadable;
 }
 
+// Path first, then the reason when the system gave one.
+std::vector<std::string> FileArgs(const std::filesystem::path& path, const FileResult& r) {
+    std::vector<std::string> args{path.string()};
+    if (r.Error == FileError::IsDirectory) {
+        args.emplace_back("is a directory");
+    } else if (r.SystemError != 0) {
+        args.emplace_back(std::strerror(r.SystemError));
+    }
+    return args;
+}
+
 } // namespace
 
 FileResult EditorSession::LoadFile(FileKind kind, const std::filesystem::path& path,
                                    LineBuffer& buffer) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
-        const char* why = std::filesystem::is_directory(path, ec) ? "is a directory"
-                                                                    : std::strerror(errno);
-        impl_->Tell(MessageId::FileNotFound, MessageOwner::SavePanel, {path.string(), why});
-        return {FileError::NotFound};
+    std::string bytes;
+    FileResult r = ReadParamFileBytes(path, bytes);
+    if (r.Ok()) {
+        r = LoadFileBytes(kind, bytes, buffer, impl_->store);
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const FileResult r = LoadFileBytes(kind, bytes, buffer, impl_->store);
     if (!r.Ok()) {
-        impl_->Tell(FileMessageId(r.Error), MessageOwner::SavePanel, {path.string()}, r.Line);
+        r.Path = path;
+        impl_->Tell(FileMessageId(r.Error), MessageOwner::SavePanel, FileArgs(path, r), r.Line);
         return r;
     }
     impl_->Changed(MakeAddr(kind == FileKind::Param ? 0 : 22, 0),
@@ -265,28 +269,12 @@ FileResult EditorSession::LoadFile(FileKind kind, const std::filesystem::path& p
 FileResult EditorSession::SaveFile(FileKind kind, const std::filesystem::path& path,
                                    LineBuffer& buffer) {
     const std::string bytes = EncodeParamFile(kind, impl_->store.DeviceMirror, buffer);
-    // Written beside the target and renamed over it once whole.
-    std::filesystem::path tmp = path;
-    tmp += ".part";
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        ok = static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
-        out.close();
-        ok = ok && !out.fail();
+    FileResult r = WriteParamFileBytes(path, bytes);
+    if (!r.Ok()) {
+        r.Path = path;
+        impl_->Tell(MessageId::FileSaveFailed, MessageOwner::SavePanel, FileArgs(path, r));
     }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(tmp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        const std::string why = ec ? ec.message() : std::strerror(errno);
-        std::filesystem::remove(tmp, ec);
-        impl_->Tell(MessageId::FileSaveFailed, MessageOwner::SavePanel, {path.string(), why});
-        return {FileError::WriteFailed};
-    }
-    return {};
+    return r;
 }
 
 void EditorSession::WriteAll(FileKind kind) {

@@ -22,11 +22,11 @@ class LinkLifecycle;
 
 // Where the link search may go.
 struct LinkSettings {
-    std::optional<CommType> Only;     // keep the search on one transport (tools, --tcp …)
-    std::string TcpHost;              // IPstrEdit
-    std::string TcpPort = "8899";     // IPPortStrEdit
+    std::optional<CommType> Only;         // keep the search on one transport (tools, --tcp …)
+    std::string TcpHost;                  // IPstrEdit
+    std::string TcpPort = "8899";         // IPPortStrEdit
     std::vector<std::string> SerialPorts; // ComComboBox1
-    int SerialIndex = -1;             // selected entry, -1 none
+    int SerialIndex = -1;                 // selected entry, -1 none
     // Tools: the first answer starts the read at once, and the read after the
     // search covers only these steps (modules 0..29, system steps 30..41; empty:
     // online right after the identity exchange). The editor keeps the full read.

@@ -8,7 +8,7 @@
 namespace dq5::test {
 namespace {
 
-const HidDeviceInfo Dq5Hid{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""};
+const HidDeviceInfo Dq5Hid{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0};
 
 // The status window's transport line.
 std::string Com(const TransportLabel& t) {

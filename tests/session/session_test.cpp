@@ -193,7 +193,7 @@ TEST_F(SessionTest, ParserMessagesArriveAsIds) {
     LinkSettings ls;
     ls.Only = CommType::Hid;
     session.SetLinkSettings(ls);
-    session.Lifecycle().HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}});
+    session.Lifecycle().HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
     auto bad = Frame(2, 0, {1, 0});
     bad.back() ^= 0x5A;
     FeedUnit(session.Lifecycle().Parser(), CommType::Hid, bad);

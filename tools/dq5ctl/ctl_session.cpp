@@ -201,8 +201,8 @@ int Session::Connect(std::optional<std::vector<int>> plan) {
 }
 
 int Session::WaitTransfer(int mark, const char* what, int timeoutMs) {
-    const bool done = RunUntil(
-        [&] { return (transfers_ > mark && session_.Online()) || Ended(); }, timeoutMs);
+    const bool done =
+        RunUntil([&] { return (transfers_ > mark && session_.Online()) || Ended(); }, timeoutMs);
     ClearProgress();
     if (done && !Ended()) {
         return ExitOk;

@@ -1,11 +1,11 @@
 // dq5ctl: everything the editor does with the processor, from a script.
 
+#include "platform/hid_devices.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/files/file_format.h"
 #include "sonavel/files/file_messages.h"
 #include "sonavel/files/param_files.h"
 #include "sonavel/link/link_lifecycle.h"
-#include "sonavel/link/qt/platform/hid_devices.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/model/tables.h"
 #include "tools/dq5ctl/ctl_curve.h"
@@ -108,7 +108,8 @@ int CheckWritable(const QString& path) {
         return Fail("cannot write " + f + ": it is a directory", ExitFile);
     }
     if (fi.exists()) {
-        return fi.isWritable() ? ExitOk : Fail("cannot write " + f + ": Permission denied", ExitFile);
+        return fi.isWritable() ? ExitOk
+                               : Fail("cannot write " + f + ": Permission denied", ExitFile);
     }
     const QFileInfo dir(fi.absolutePath());
     if (!dir.isDir()) {
@@ -388,9 +389,9 @@ int CmdRead(const TransportChoice& t, const QStringList& args) {
     std::fputs(summary.c_str(), json == "-" ? stderr : stdout);
     s.Leave();
     if (!json.isEmpty()) {
-        const QByteArray doc = ToJson({std::string(ModelString), d.DeviceNumber,
-                                       &s.S().Store().DeviceMirror, &d.PresetNamesA,
-                                       &d.PresetNamesB});
+        const QByteArray doc =
+            ToJson({std::string(ModelString), d.DeviceNumber, &s.S().Store().DeviceMirror,
+                    &d.PresetNamesA, &d.PresetNamesB});
         if (!WriteBytes(json, doc)) {
             return FileFailure(json, {FileError::WriteFailed});
         }
@@ -771,7 +772,6 @@ int CmdCurve(const QStringList& args) {
     return ExitOk;
 }
 
-
 // Qt's own warnings (socket states and the like) are not for the user of a tool.
 void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtFatalMsg) {
@@ -802,8 +802,8 @@ int main(int argc, char** argv) {
     }
     TransportChoice t;
     t.Quiet = parser.isSet(quiet);
-    const int chosen = (parser.isSet(tcp) ? 1 : 0) + (parser.isSet(serial) ? 1 : 0) +
-                       (parser.isSet(hid) ? 1 : 0);
+    const int chosen =
+        (parser.isSet(tcp) ? 1 : 0) + (parser.isSet(serial) ? 1 : 0) + (parser.isSet(hid) ? 1 : 0);
     if (chosen > 1 || parser.values(tcp).size() > 1) {
         return UsageError("choose one of --tcp, --serial, --hid");
     }

@@ -11,16 +11,17 @@ TcpTransport::TcpTransport(QObject* parent) : QObject(parent) {
     });
     // Connection errors are expected while searching; the search gives up on its
     // own. They are kept so that a tool can say why nothing answered.
-    connect(&socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::ConnectionRefusedError) {
-            failure_ = Failure::Refused;
-        } else if (e == QAbstractSocket::HostNotFoundError) {
-            failure_ = Failure::HostNotFound;
-        } else if (failure_ == Failure::None) {
-            failure_ = Failure::Other;
-        }
-        failureText_ = socket_.errorString();
-    });
+    connect(&socket_, &QAbstractSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) {
+                if (e == QAbstractSocket::ConnectionRefusedError) {
+                    failure_ = Failure::Refused;
+                } else if (e == QAbstractSocket::HostNotFoundError) {
+                    failure_ = Failure::HostNotFound;
+                } else if (failure_ == Failure::None) {
+                    failure_ = Failure::Other;
+                }
+                failureText_ = socket_.errorString();
+            });
     connect(&socket_, &QAbstractSocket::connected, this,
             [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
 }

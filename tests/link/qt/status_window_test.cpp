@@ -31,14 +31,28 @@ TEST(StatusWindowTest, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
     EXPECT_EQ(form.WarnLabel->text(), "Please Wait for a moment!");
 
     EXPECT_TRUE(form.isVisible());
-#ifdef DQ5_SHOT_DIR
-    form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_en.png"));
-    form.SetLanguage(1);
-    form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_cn.png"));
-#endif
     v.StatusShown = false;
     form.LinkChanged(v);
     EXPECT_FALSE(form.isVisible());
+}
+
+// Pictures for scripts/screenshots: both languages while a serial port is tried.
+TEST(StatusWindowTest, DISABLED_Screenshots) {
+    TForm2 form;
+    LinkView v;
+    v.Label = LinkText::Searching;
+    v.Transport = {TransportLabel::Kind::Serial, "/dev/ttyUSB0"};
+    v.Progress = 0;
+    v.StatusShown = true;
+    form.LinkChanged(v);
+    const QString dir = qEnvironmentVariable("DQ5_SHOT_DIR", QStringLiteral(DQ5_SHOT_DIR));
+    for (int language : {0, 1}) {
+        form.SetLanguage(language);
+        v.Label = language == 1 ? LinkText::Downloading : LinkText::Linking;
+        v.Progress = language == 1 ? 62 : 37;
+        form.LinkChanged(v);
+        EXPECT_TRUE(form.grab().save(dir + (language == 1 ? "/tform2_cn.png" : "/tform2_en.png")));
+    }
 }
 
 } // namespace
