@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 class QuietUi : public dq5::FileUi {
 public:
-    void ShowFileMessage(const dq5::FileText&) override {}
+    void ShowFileMessage(const dq5::FileResult&) override {}
     void DisCheckWindow(int) override {}
 };
 

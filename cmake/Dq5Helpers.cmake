@@ -1,6 +1,9 @@
 # Warnings as errors for project code only (not for generated moc files' includes).
+# GCC is asked for the unused-constant warning clang gives by default, so a
+# GCC build catches what would break the clang (fuzz) build.
 function(dq5_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror
+    $<$<CXX_COMPILER_ID:GNU>:-Wunused-const-variable=1>)
 endfunction()
 
 # A plain static library of project code: dq5_library(name SOURCES ... DEPS ...)

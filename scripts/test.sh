@@ -1,8 +1,45 @@
 #!/usr/bin/env bash
-# One command: install what is missing, build everything, run every test.
+# One command: install what is missing, then prove that every documented preset
+# builds and passes its tests:
+#   release   build everything, run every test
+#   sanitize  build everything with AddressSanitizer + UBSan, run every test
+#   fuzz      build the whole tree with clang and the libFuzzer targets
+#   tsan      build and run the Flashwell and HID tests under ThreadSanitizer
+# DQ5_PRESETS="release fuzz" runs only those (DQ5_PRESET=name, one of them).
+# Each step prints its duration; the whole run stays well under an hour cold on
+# two cores.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$ROOT/scripts/lib/setup.sh"
+"$ROOT/scripts/lib/setup.sh" --packages-only
 cd "$ROOT"
 export QT_QPA_PLATFORM=offscreen
-ctest --preset "${DQ5_PRESET:-release}" -j "$(nproc)" --timeout 300
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+JOBS="$(nproc)"
+PRESETS="${DQ5_PRESETS:-${DQ5_PRESET:-release sanitize fuzz tsan}}"
+
+configured="$(cmake --list-presets=configure 2>/dev/null)"
+tested="$(ctest --list-presets 2>/dev/null || true)"
+has() { grep -q "\"$2\"" <<<"$1"; }
+
+step() {
+  local what="$1"; shift
+  local start=$SECONDS
+  echo "test: $what"
+  "$@"
+  echo "test: $what done in $((SECONDS - start)) s"
+}
+
+for p in $PRESETS; do
+  if ! has "$configured" "$p"; then
+    echo "test: no preset '$p' in CMakePresets.json" >&2
+    exit 1
+  fi
+  step "$p: configure" cmake --preset "$p" --log-level=WARNING
+  step "$p: build" cmake --build --preset "$p" -j "$JOBS"
+  if has "$tested" "$p"; then
+    step "$p: tests" ctest --preset "$p" -j "$JOBS" --timeout 300
+  fi
+done
+echo "test: all of $PRESETS passed in $SECONDS s"

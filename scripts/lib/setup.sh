@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks, then configures and builds everything.
-# Called by scripts/demo.sh and scripts/test.sh; safe to run again.
+# Installs what a fresh Debian machine lacks, then configures and builds the
+# preset DQ5_PRESET (release by default). With --packages-only it stops after the
+# packages. Called by scripts/demo.sh and scripts/test.sh; safe to run again.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 PRESET="${DQ5_PRESET:-release}"
@@ -11,6 +12,7 @@ PACKAGES=(
   libhidapi-dev libudev-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk
+  clang libclang-rt-dev ccache
 )
 
 missing=()
@@ -25,6 +27,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+[[ "${1:-}" == "--packages-only" ]] && exit 0
+
 cd "$ROOT"
+# Repeated builds reuse earlier compilations (the cache lives outside the tree).
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 cmake --preset "$PRESET" >/dev/null
 cmake --build --preset "$PRESET" -j "$(nproc)"

@@ -1,3 +1,4 @@
+// Reading and writing the scrambled line format of parameter and EQ files.
 #include "sonavel/files/file_format.h"
 
 #include "sonavel/model/tables.h"
@@ -198,7 +199,7 @@ FileResult ReadFileLines(std::string_view bytes, LineBuffer& plain) {
 
 FileResult CheckFileHeader(FileKind kind, const LineBuffer& plain) {
     if (plain.size() < 2) {
-        return {FileError::Unreadable, static_cast<int>(plain.size())};
+        return {FileError::Unreadable, -1}; // too short to hold the headers
     }
     std::int32_t h1 = 0;
     std::int32_t h2 = 0;
@@ -240,7 +241,7 @@ FileResult ParseFileLines(const LineBuffer& plain, std::vector<FileEntry>& entri
         if (auto r = NumberField(plain, d, 1, v); !r.Ok()) {
             return r;
         }
-        entries.push_back({a ^ d, v ^ d});
+        entries.push_back({a ^ d, v ^ d, d});
         sum = WrapAdd(sum, v ^ d);
     }
     std::int32_t check = 0;
@@ -248,9 +249,19 @@ FileResult ParseFileLines(const LineBuffer& plain, std::vector<FileEntry>& entri
         return r;
     }
     if (FileChecksum(sum) != check) {
-        return {FileError::Corrupted, last};
+        return {FileError::BadChecksum, last};
     }
     return {};
+}
+
+FileLineRole EntryRole(FileKind kind, const FileEntry& entry) {
+    if (!InStore(entry.Address)) {
+        return FileLineRole::Skipped;
+    }
+    // A parameter file also carries 22..26, but only 0..21 are loaded from it.
+    const int m = ModuleOf(entry.Address);
+    const bool loaded = kind == FileKind::Param ? m <= 21 : (m >= 22 && m <= 24);
+    return loaded ? FileLineRole::Data : FileLineRole::Skipped;
 }
 
 FileResult ApplyFileLines(FileKind kind, const LineBuffer& plain, ParameterStore& store) {
@@ -258,15 +269,15 @@ FileResult ApplyFileLines(FileKind kind, const LineBuffer& plain, ParameterStore
     if (auto r = ParseFileLines(plain, entries); !r.Ok()) {
         return r;
     }
-    // A parameter file also carries 22..26, but only 0..21 are loaded from it.
-    const int first = FirstFileModule(kind);
-    const int lastModule = kind == FileKind::Param ? 21 : 24;
+    // A value the processor cannot hold would reach it cut to 16 bits: refuse the file.
     for (const auto& e : entries) {
-        if (!InStore(e.Address)) {
-            continue;
+        if (EntryRole(kind, e) == FileLineRole::Data &&
+            (e.Value < FileValueMin || e.Value > FileValueMax)) {
+            return {FileError::ValueRange, e.Line};
         }
-        const int m = ModuleOf(e.Address);
-        if (m >= first && m <= lastModule) {
+    }
+    for (const auto& e : entries) {
+        if (EntryRole(kind, e) == FileLineRole::Data) {
             store.SetDeviceValue(e.Address, e.Value);
         }
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,19 +30,26 @@ inline constexpr std::uint8_t EqHeaderMask = 0xA5;
 inline constexpr int FileFrameHead = 0xC0; // second byte of the command frame
 inline constexpr int FileFormatCode = 1;
 
+// What went wrong with a file. The core names the fault; the windows and the
+// tools word it in their own language (the core holds no interface text).
 enum class FileError {
     None,
     BadName,     // the typed name is not a plain file name
-    NotFound,    // the file cannot be opened
+    NotFound,    // the file cannot be opened; SystemError says why (ENOENT, EACCES, ...)
+    IsDirectory, // the path names a folder
     FormatError, // header numbers do not match the kind
-    Corrupted,   // line count or checksum wrong
+    Corrupted,   // the line count line does not hold its own index: lines lost or added
+    BadChecksum, // the checksum does not match the values
+    ValueRange,  // a value the load would write lies outside 0..65535
     Unreadable,  // not hexadecimal, not a number, too few lines or fields
-    WriteFailed, // the file could not be written
+    WriteFailed, // the file could not be written; SystemError says why when known
 };
 
 struct FileResult {
     FileError Error = FileError::None;
-    int Line = -1; // index of the offending file line, -1 when not about one line
+    int Line = -1;                // index of the offending file line, -1 when not about one line
+    std::filesystem::path Path{}; // the file, when the caller named one
+    int SystemError = 0;          // errno of a failed open, read or write
     bool Ok() const { return Error == FileError::None; }
 };
 
@@ -50,7 +58,18 @@ using LineBuffer = std::vector<std::string>;
 struct FileEntry {
     ModuleAddr Address = 0;
     HighLowData Value = 0;
+    int Line = -1; // index of the file line
 };
+
+// A parameter line is data when a load of the kind writes it, and skipped
+// otherwise (a parameter file's modules 22..26, a module outside the kind, a
+// slot outside 0..164); skipped lines still count in the checksum.
+enum class FileLineRole { Data, Skipped };
+FileLineRole EntryRole(FileKind kind, const FileEntry& entry);
+
+// The values a data line may carry: what a frame can send.
+inline constexpr HighLowData FileValueMin = 0;
+inline constexpr HighLowData FileValueMax = 65535;
 
 std::uint8_t FileHeaderMask(FileKind kind);
 int FirstFileModule(FileKind kind); // 0 or 22
@@ -82,8 +101,9 @@ FileResult CheckFileHeader(FileKind kind, const LineBuffer& plain);
 // `entries` receives every parameter line in file order (any module). Writes nothing.
 FileResult ParseFileLines(const LineBuffer& plain, std::vector<FileEntry>& entries);
 
-// ParseFileLines, then, only when the whole file passed, writes the kind's modules
-// (0..21 or 22..24, slots 0..164) into DeviceMirror. A failed file changes nothing.
+// ParseFileLines, then checks that every data line's value lies in 0..65535, then,
+// only when the whole file passed, writes the data lines (the kind's modules 0..21
+// or 22..24, slots 0..164) into DeviceMirror. A failed file changes nothing.
 FileResult ApplyFileLines(FileKind kind, const LineBuffer& plain, ParameterStore& store);
 
 // The whole load of file bytes: read, header, apply. `buffer` is cleared and then

@@ -1,90 +1,75 @@
+// Parameter and EQ files in their folders: save, load, delete.
 #include "sonavel/files/param_files.h"
 
-#include <fstream>
-#include <iterator>
+#include <QSaveFile>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace dq5 {
 
 namespace {
 
-constexpr FileText NoText{"", ""};
-constexpr FileText NotFoundText{"文件不存在", "File not find!"};
-constexpr FileText FormatText{"文件格式错误!", "File format error!"};
-constexpr FileText CorruptedText{"数据文件损坏!", "Data file is corrupted!"};
-constexpr FileText UnreadableText{"文件内容无法识别!", "File content is unreadable!"};
-constexpr FileText BadNameText{
-    "文件名无效! 文件名不能为空, 也不能包含 / \\ : * ? \" < > | 或 ..",
-    "Invalid file name! A name must not be empty or contain / \\ : * ? \" < > | or .."};
-constexpr FileText WriteFailedText{"文件保存失败!", "File could not be saved!"};
-
 // Longest file name (in bytes) the usual Linux file systems hold.
 constexpr std::size_t MaxFileNameBytes = 255;
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-// Writes next to the target and renames over it, so a failed write never
-// destroys the file saved before. The temporary name matches neither list mask.
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-    const auto temp =
-        path.parent_path() / (".dq5save-" + std::to_string(static_cast<long>(::getpid())) + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (out.fail()) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
-const FileText& FileMessage(FileError error) {
-    switch (error) {
-    case FileError::None:
-        return NoText;
-    case FileError::BadName:
-        return BadNameText;
-    case FileError::NotFound:
-        return NotFoundText;
-    case FileError::FormatError:
-        return FormatText;
-    case FileError::Corrupted:
-        return CorruptedText;
-    case FileError::Unreadable:
-        return UnreadableText;
-    case FileError::WriteFailed:
-        return WriteFailedText;
+FileResult ReadParamFileBytes(const std::filesystem::path& path, std::string& bytes) {
+    bytes.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return {FileError::IsDirectory, -1, path, EISDIR};
     }
-    return NoText;
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return {FileError::NotFound, -1, path, errno != 0 ? errno : ENOENT};
+    }
+    char chunk[16384];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        bytes.append(chunk, n);
+    }
+    const int readError = std::ferror(f) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(f);
+    if (readError != 0) {
+        bytes.clear();
+        return {FileError::NotFound, -1, path, readError};
+    }
+    return {};
+}
+
+FileResult WriteParamFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return {FileError::IsDirectory, -1, path, EISDIR};
+    }
+    QSaveFile out(QString::fromStdString(path.string()));
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly)) {
+        // The folder is missing or not writable: say which.
+        const auto folder =
+            path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+        const int why =
+            !std::filesystem::is_directory(folder, ec) ? ENOENT : (errno != 0 ? errno : EACCES);
+        return {FileError::WriteFailed, -1, path, why};
+    }
+    errno = 0;
+    const auto size = static_cast<qint64>(bytes.size());
+    if (out.write(bytes.data(), size) != size) {
+        const int why = errno != 0 ? errno : EIO;
+        out.cancelWriting();
+        return {FileError::WriteFailed, -1, path, why};
+    }
+    errno = 0;
+    if (!out.commit()) {
+        return {FileError::WriteFailed, -1, path, errno != 0 ? errno : EIO};
+    }
+    return {};
 }
 
 std::string_view FileExtension(FileKind kind) {
@@ -131,7 +116,7 @@ std::optional<std::filesystem::path> ParamFilePath(FileKind kind, const FileFold
 }
 
 FileResult ParamFiles::Fail(FileResult r) {
-    ui_.ShowFileMessage(FileMessage(r.Error));
+    ui_.ShowFileMessage(r);
     return r;
 }
 
@@ -142,8 +127,8 @@ FileResult ParamFiles::SaveParamFile(FileKind kind, std::string_view name, LineB
         return Fail({FileError::BadName});
     }
     const std::string bytes = EncodeParamFile(kind, store_.DeviceMirror, buffer);
-    if (!WriteWholeFile(*path, bytes)) {
-        return Fail({FileError::WriteFailed});
+    if (FileResult r = WriteParamFileBytes(*path, bytes); !r.Ok()) {
+        return Fail(r);
     }
     return {};
 }
@@ -155,10 +140,16 @@ FileResult ParamFiles::LoadParamFile(FileKind kind, std::string_view name, LineB
         return Fail({FileError::BadName});
     }
     std::string bytes;
-    if (!ReadWholeFile(*path, bytes)) {
-        return Fail({FileError::NotFound});
+    if (FileResult r = ReadParamFileBytes(*path, bytes); !r.Ok()) {
+        return Fail(r);
     }
-    return LoadParamBytes(kind, bytes, buffer);
+    FileResult r = LoadFileBytes(kind, bytes, buffer, store_);
+    r.Path = *path;
+    if (!r.Ok()) {
+        return Fail(r);
+    }
+    ui_.DisCheckWindow(kind == FileKind::Param ? 6 : 8);
+    return r;
 }
 
 FileResult ParamFiles::LoadParamBytes(FileKind kind, std::string_view bytes, LineBuffer& buffer) {

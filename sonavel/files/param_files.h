@@ -1,31 +1,24 @@
 #pragma once
-// Saving and loading parameter and EQ files in their folders, with the user's
-// messages and the hand-over of a loaded file to the link.
+// Saving and loading parameter and EQ files in their folders, the report of a
+// failure to the windows and the hand-over of a loaded file to the link.
 
 #include "sonavel/files/file_format.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 namespace dq5 {
 
-// A message in both interface languages; the receiver shows the one of `Language`.
-struct FileText {
-    std::string_view Chinese;
-    std::string_view English;
-};
-
-// Message for a failed save or load (empty texts for FileError::None).
-const FileText& FileMessage(FileError error);
-
 // What the files need from the windows and the link.
 class FileUi {
 public:
     virtual ~FileUi() = default;
-    // A plain message dialog.
-    virtual void ShowFileMessage(const FileText& text) = 0;
+    // A failed save or load, to be shown in a plain message dialog; the window
+    // words it (sonavel/files/file_messages.h has both languages' texts).
+    virtual void ShowFileMessage(const FileResult& result) = 0;
     // Completion step of the link: 6 writes the whole parameter set, 8 modules 22..24.
     virtual void DisCheckWindow(int uMode) = 0;
 };
@@ -44,6 +37,14 @@ bool IsValidFileName(std::string_view name);
 // Folder of the kind / name + extension, or nothing for an invalid name.
 std::optional<std::filesystem::path> ParamFilePath(FileKind kind, const FileFolders& folders,
                                                    std::string_view name);
+
+// The whole file at `path`: NotFound (with errno) when it cannot be opened or
+// read, IsDirectory for a folder.
+FileResult ReadParamFileBytes(const std::filesystem::path& path, std::string& bytes);
+
+// Writes `bytes` to `path` through a temporary file that is synced and renamed
+// over the target, so a failed write never destroys the file saved before.
+FileResult WriteParamFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 class ParamFiles {
 public:

@@ -139,6 +139,7 @@ TEST_F(EqViewTest, ResizingTheViewResizesThePicture) {
 
 // ---------------------------------------------------------------------------------
 // Pictures for a look: music, microphone, output and AUX with a fed signal.
+// Not a test (it checks nothing): scripts/screenshots runs it, into DQ5_SHOT_DIR.
 
 class FedSource : public AudioSource {
 public:
@@ -154,10 +155,11 @@ void Save(QWidget& w, const std::string& name) {
     const QImage img = w.grab().toImage();
     ASSERT_FALSE(img.isNull());
     EXPECT_TRUE(
-        img.save(QString(EQVIEW_SHOT_DIR) + "/eqview_" + QString::fromStdString(name) + ".png"));
+        img.save(qEnvironmentVariable("DQ5_SHOT_DIR", QStringLiteral(EQVIEW_SHOT_DIR)) +
+                 "/eqview_" + QString::fromStdString(name) + ".png"));
 }
 
-TEST_F(EqViewTest, Screenshots) {
+TEST_F(EqViewTest, DISABLED_Screenshots) {
     view.show();
     view.Editor().SetCurveColour(eqcolour::CurveNormal);
 

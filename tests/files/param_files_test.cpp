@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,11 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every cell of the device mirror gets a distinct value, some negative.
+// Every cell of the device mirror gets a distinct 16-bit value, some near 65535.
 void FillPattern(ParameterStore& store, int seed) {
     for (int m = 0; m < ModuleCount; ++m) {
         for (int s = 0; s < SlotRoom; ++s) {
-            const int v = (m * 131 + s * 7 + seed) % 2000 - 300;
+            const int v = ((m * 131 + s * 7 + seed) % 2000 - 300) & 0xFFFF;
             store.SetDeviceValue(MakeAddr(m, s), v);
         }
     }
@@ -127,12 +129,16 @@ TEST_F(ParamFilesTest, SaveIntoAMissingFolderReportsFailure) {
     fs::remove_all(folders_.HintModeDir);
     const auto r = Files().SaveParamFile(FileKind::Eq, "X", buffer_);
     EXPECT_EQ(r.Error, FileError::WriteFailed);
+    EXPECT_EQ(r.SystemError, ENOENT);
+    EXPECT_EQ(r.Path, folders_.HintModeDir / "X.EQdt");
     EXPECT_EQ(ui_.English, std::vector<std::string>{"File could not be saved!"});
 }
 
 TEST_F(ParamFilesTest, MissingFileSaysFileNotFind) {
     const auto r = Files().LoadParamFile(FileKind::Param, "nothing", buffer_);
     EXPECT_EQ(r.Error, FileError::NotFound);
+    EXPECT_EQ(r.SystemError, ENOENT);
+    EXPECT_EQ(r.Path, folders_.KxModeDir / "nothing.Nddt");
     EXPECT_EQ(ui_.English, std::vector<std::string>{"File not find!"});
     EXPECT_EQ(ui_.Chinese, std::vector<std::string>{"文件不存在"});
     EXPECT_TRUE(ui_.Steps.empty());
@@ -187,6 +193,118 @@ TEST_F(ParamFilesTest, LinesOutsideTheKindOrSlotRangeCountButAreNotWritten) {
     EXPECT_EQ(buffer_, plain);
 }
 
+// A hand-made file of the kind with one parameter line per (address, value),
+// its count and checksum right.
+LineBuffer MadeFile(FileKind kind, const std::vector<std::pair<int, int>>& lines) {
+    const int mask = FileHeaderMask(kind);
+    LineBuffer plain{(kind == FileKind::Param ? "R7 " : "R7EQ ") + std::to_string(0xC0 ^ mask),
+                     "Dorsa " + std::to_string(1 ^ mask)};
+    std::int32_t sum = 0;
+    int d = 2;
+    for (const auto& [addr, value] : lines) {
+        plain.push_back(std::to_string(addr ^ d) + " " + std::to_string(value ^ d));
+        sum += value;
+        ++d;
+    }
+    plain.push_back("Intoal: " + std::to_string(d));
+    plain.push_back("CCCCK: " + std::to_string(FileChecksum(sum)));
+    return plain;
+}
+
+// A value the processor cannot hold makes the file a format error before
+// anything is written or sent; the same value on a skipped line is harmless.
+TEST_F(ParamFilesTest, ValuesOutsideSixteenBitsRefuseTheFile) {
+    struct Case {
+        FileKind Kind;
+        int Address;
+        int Value;
+        bool Loads;
+    };
+    const Case cases[] = {
+        {FileKind::Param, MakeAddr(0, 1), 70000, false},
+        {FileKind::Param, MakeAddr(21, 3), -5, false},
+        {FileKind::Param, MakeAddr(5, 2), 65536, false},
+        {FileKind::Param, MakeAddr(5, 2), -1, false},
+        {FileKind::Eq, MakeAddr(23, 0), 70000, false},
+        {FileKind::Param, MakeAddr(5, 2), 65535, true},
+        {FileKind::Param, MakeAddr(5, 2), 0, true},
+        {FileKind::Param, MakeAddr(22, 0), 70000, true}, // skipped in a parameter file
+        {FileKind::Eq, MakeAddr(3, 0), -5, true},        // skipped in an EQ file
+        {FileKind::Eq, MakeAddr(23, 170), -5, true},     // slot outside the store
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Address) + " = " + std::to_string(c.Value));
+        ui_ = {};
+        store_.Clear();
+        const LineBuffer plain = MadeFile(c.Kind, {{MakeAddr(24, 1), 7}, {c.Address, c.Value}});
+        const std::string name = "range";
+        WriteBytes((c.Kind == FileKind::Param ? folders_.KxModeDir : folders_.HintModeDir) /
+                       (name + std::string(FileExtension(c.Kind))),
+                   Scramble(plain));
+        const MirrorTable before = store_.DeviceMirror;
+        const auto r = Files().LoadParamFile(c.Kind, name, buffer_);
+        if (c.Loads) {
+            EXPECT_TRUE(r.Ok());
+            EXPECT_EQ(ui_.Steps.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(r.Error, FileError::ValueRange);
+        EXPECT_EQ(r.Line, 3);
+        EXPECT_EQ(ui_.English, std::vector<std::string>{"File format error!"});
+        EXPECT_TRUE(ui_.Steps.empty());
+        EXPECT_EQ(store_.DeviceMirror, before);
+    }
+}
+
+TEST_F(ParamFilesTest, SkippedLinesAreToldApartFromData) {
+    struct Case {
+        FileKind Kind;
+        int Address;
+        FileLineRole Role;
+    };
+    const Case cases[] = {
+        {FileKind::Param, MakeAddr(0, 0), FileLineRole::Data},
+        {FileKind::Param, MakeAddr(21, 164), FileLineRole::Data},
+        {FileKind::Param, MakeAddr(22, 0), FileLineRole::Skipped},
+        {FileKind::Param, MakeAddr(26, 5), FileLineRole::Skipped},
+        {FileKind::Param, MakeAddr(3, 165), FileLineRole::Skipped}, // one past the store's slots
+        {FileKind::Param, -3, FileLineRole::Skipped},
+        {FileKind::Param, MakeAddr(40, 1), FileLineRole::Skipped},
+        {FileKind::Eq, MakeAddr(22, 0), FileLineRole::Data},
+        {FileKind::Eq, MakeAddr(24, 80), FileLineRole::Data},
+        {FileKind::Eq, MakeAddr(21, 0), FileLineRole::Skipped},
+        {FileKind::Eq, MakeAddr(25, 0), FileLineRole::Skipped},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryRole(c.Kind, {c.Address, 1, 2}), c.Role) << c.Address;
+    }
+
+    // A saved parameter file: lines of modules 22..26 are the skipped ones.
+    FillPattern(store_, 8);
+    std::vector<FileEntry> entries;
+    ASSERT_TRUE(ParseFileLines(PlainFileLines(FileKind::Param, store_.DeviceMirror), entries).Ok());
+    int skipped = 0;
+    for (const auto& e : entries) {
+        const bool late = ModuleOf(e.Address) >= 22;
+        EXPECT_EQ(EntryRole(FileKind::Param, e) == FileLineRole::Skipped, late) << e.Line;
+        skipped += late ? 1 : 0;
+    }
+    EXPECT_GT(skipped, 0);
+    EXPECT_EQ(entries.front().Line, 2);
+    EXPECT_EQ(entries.back().Line, 1637);
+}
+
+TEST_F(ParamFilesTest, AFolderInPlaceOfTheFileIsNamed) {
+    fs::create_directories(folders_.KxModeDir / "dir.Nddt");
+    const auto load = Files().LoadParamFile(FileKind::Param, "dir", buffer_);
+    EXPECT_EQ(load.Error, FileError::IsDirectory);
+    EXPECT_EQ(load.Path, folders_.KxModeDir / "dir.Nddt");
+    const auto save = Files().SaveParamFile(FileKind::Param, "dir", buffer_);
+    EXPECT_EQ(save.Error, FileError::IsDirectory);
+    EXPECT_TRUE(fs::is_directory(folders_.KxModeDir / "dir.Nddt"));
+    EXPECT_EQ(ui_.Results.size(), 2u);
+}
+
 // A saved parameter file, broken in one way, must be refused as a whole.
 struct BrokenCase {
     const char* name;
@@ -213,9 +331,9 @@ const BrokenCase BrokenCases[] = {
     {"LineLost", [](LineBuffer& l) { l.erase(l.begin() + 500); }, nullptr, FileError::Corrupted,
      Corrupted, CorruptedCn},
     {"ValueEditedWithoutChecksum", [](LineBuffer& l) { l[10] = PlusOne(l[10]); }, nullptr,
-     FileError::Corrupted, Corrupted, CorruptedCn},
+     FileError::BadChecksum, Corrupted, CorruptedCn},
     {"ChecksumEdited", [](LineBuffer& l) { l[1639] = PlusOne(l[1639]); }, nullptr,
-     FileError::Corrupted, Corrupted, CorruptedCn},
+     FileError::BadChecksum, Corrupted, CorruptedCn},
     {"HeaderCodeWrong", [](LineBuffer& l) { l[1] = PlusOne(l[1]); }, nullptr,
      FileError::FormatError, "File format error!", "文件格式错误!"},
     {"LateFieldNotANumber", [](LineBuffer& l) { l[1500] = "12 x"; }, nullptr, FileError::Unreadable,

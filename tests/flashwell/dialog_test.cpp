@@ -385,8 +385,9 @@ TEST(DrawnControls, ProgressBarFillsToTheBandEdge) {
     EXPECT_EQ(empty.pixelColor(250, 13), bar.palette().color(QPalette::Button));
 }
 
-// Both builds, connected and in the middle of a transfer, for looking at.
-TEST_F(DialogTest, Screenshots) {
+// Both builds, connected and in the middle of a transfer, for looking at. Not a
+// test (it checks nothing): scripts/screenshots runs it, into DQ5_SHOT_DIR.
+TEST_F(DialogTest, DISABLED_Screenshots) {
     for (Language language : {Language::Chinese, Language::English}) {
         backend.Plug();
         auto& dlg = Make(language);
@@ -394,7 +395,9 @@ TEST_F(DialogTest, Screenshots) {
         command.OnReceive(text.data(), text.size());
         dlg.PathEdit()->setText("/home/operator/firmware/dq5_v1.2.1.bin");
         const QString name = language == Language::English ? "EN" : "CN";
-        const QString base = QStringLiteral(FLASHWELL_SHOT_DIR "/flashwell_") + name;
+        const QString base =
+            qEnvironmentVariable("DQ5_SHOT_DIR", QStringLiteral(FLASHWELL_SHOT_DIR)) +
+            "/flashwell_" + name;
         EXPECT_TRUE(dlg.grab().save(base + "_connected.png"));
         dlg.Progress()->SetRange(0, 9);
         dlg.Progress()->SetPos(4);

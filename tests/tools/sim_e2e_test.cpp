@@ -7,6 +7,7 @@
 #include "sonavel/link/frame.h"
 #include "sonavel/link/qt/lifecycle.h"
 #include "sonavel/model/tables.h"
+#include "tests/common/sim_fixture.h"
 #include "tools/dq5sim/sim_state.h"
 
 #include <QByteArray>
@@ -18,11 +19,9 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <netinet/in.h>
 #include <ostream>
@@ -31,7 +30,6 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -39,93 +37,11 @@
 namespace dq5 {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A temporary folder for the state, log and socket files of one test.
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/dq5sim_e2e_XXXXXX";
-        Path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        if (std::getenv("DQ5SIM_E2E_KEEP") != nullptr) {
-            std::fprintf(stderr, "kept %s\n", Path.c_str());
-            return;
-        }
-        std::error_code ec;
-        fs::remove_all(Path, ec);
-    }
-    std::string File(const std::string& name) const { return (fs::path(Path) / name).string(); }
-    std::string Path;
-};
-
-// The dq5sim program, started by the test and ended by its process id.
-class SimProcess {
-public:
-    ~SimProcess() { Stop(); }
-
-    bool Start(const std::vector<std::string>& args) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            return false;
-        }
-        std::vector<std::string> all{DQ5SIM_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(pipeFds[1], STDOUT_FILENO);
-            ::close(pipeFds[0]);
-            ::close(pipeFds[1]);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(pipeFds[1]);
-        out_ = pipeFds[0];
-        // The first line names the endpoints.
-        std::string line;
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
-                char buf[256];
-                const ssize_t n = ::read(out_, buf, sizeof buf);
-                if (n <= 0) {
-                    break;
-                }
-                line.append(buf, static_cast<std::size_t>(n));
-            }
-        }
-        Endpoints = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-        return !Endpoints.isEmpty();
-    }
-
-    // SIGTERM, as a user or a test script ends it; returns the exit status.
-    int Stop() {
-        int status = -1;
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-        if (out_ >= 0) {
-            ::close(out_);
-            out_ = -1;
-        }
-        return status;
-    }
-
-    QJsonObject Endpoints;
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
+using test::SimLog;
+using test::SimProcess;
+using test::TestDir;
 
 // One file descriptor as a transport of the send path.
 class FdTransport final : public Transport {
@@ -319,22 +235,6 @@ private:
     bool hold_ = false;
 };
 
-// The simulator's request log, one JSON object per received unit.
-std::vector<QJsonObject> Requests(const std::string& logPath) {
-    QFile f(QString::fromStdString(logPath));
-    std::vector<QJsonObject> out;
-    if (!f.open(QIODevice::ReadOnly)) {
-        return out;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value("dir").toString() == "rx") {
-            out.push_back(o);
-        }
-    }
-    return out;
-}
-
 // "module_read 3/25", "name_read a 7", "system_read 21", ... in arrival order.
 std::vector<std::string> RequestTrail(const std::vector<QJsonObject>& reqs) {
     std::vector<std::string> out;
@@ -408,14 +308,14 @@ sim::SimState RandomState(unsigned seed) {
     return s;
 }
 
-bool WriteFile(const std::string& path, const QByteArray& data) {
-    QFile f(QString::fromStdString(path));
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-sim::SimState ReadStateFile(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+sim::SimState ReadStateFile(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     auto r = sim::StateFromJson(f.readAll(), sim::DefaultState());
     EXPECT_TRUE(r.State) << r.Error;
     return r.State.value_or(sim::SimState{});
@@ -429,32 +329,30 @@ void PrintTo(const TransportCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class SimE2e : public ::testing::TestWithParam<TransportCase> {
+class SimE2e : public test::SimTest, public ::testing::WithParamInterface<TransportCase> {
 protected:
     // Starts dq5sim with the endpoint this test uses plus `extra`.
-    void StartSim(std::vector<std::string> extra) {
-        std::vector<std::string> args{"--log", dir.File("log.jsonl")};
+    void StartSim(QStringList extra) {
+        QStringList args;
         if (GetParam().Type == CommType::Tcp) {
-            args.insert(args.end(), {"--tcp-port", "0"});
+            args << "--tcp-port"
+                 << "0";
         } else {
-            args.push_back("--no-tcp");
+            args << "--no-tcp";
             if (GetParam().Type == CommType::Serial) {
-                args.push_back("--pty");
+                args << "--pty";
             } else {
-                args.insert(args.end(), {"--hid-socket", dir.File("hid.sock")});
+                args << "--hid-socket" << dir.File("hid.sock");
             }
         }
-        args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(sim.Start(args));
+        test::SimTest::StartSim(args + extra);
     }
     bool LinkOnline() {
-        pc.Link(GetParam().Type, sim.Endpoints);
+        pc.Link(GetParam().Type, sim.Endpoints());
         return pc.Run([this] { return pc.lc.Online(); });
     }
     bool Hid() const { return GetParam().Type == CommType::Hid; }
 
-    TempDir dir;
-    SimProcess sim;
     Pc pc;
 };
 
@@ -486,7 +384,7 @@ TEST_P(SimE2e, FullReadReturnsTheSimulatorsState) {
     std::vector<std::string> want{"identity", "identity_echo"};
     const auto read = FullReadTrail(Hid());
     want.insert(want.end(), read.begin(), read.end());
-    EXPECT_EQ(RequestTrail(Requests(dir.File("log.jsonl"))), want);
+    EXPECT_EQ(RequestTrail(Received()), want);
 }
 
 TEST_P(SimE2e, FullWriteReachesTheSimulator) {
@@ -509,7 +407,7 @@ TEST_P(SimE2e, FullWriteReachesTheSimulator) {
             ASSERT_EQ(out.Value(m, s), pc.Store.DeviceValue(MakeAddr(m, s))) << m << "/" << s;
         }
     }
-    const auto trail = RequestTrail(Requests(dir.File("log.jsonl")));
+    const auto trail = RequestTrail(Received());
     ASSERT_GE(trail.size(), 2u);
     EXPECT_EQ(trail[trail.size() - 2], "module_read 25/0") << "final check after the write";
     EXPECT_EQ(trail.back(), "leave");
@@ -547,13 +445,13 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
     ASSERT_TRUE(store(PresetSaveNameB, 1, "Vox", check::SavedB));
     ASSERT_TRUE(change(MakeAddr(22, 3), hint + 5));
     ASSERT_TRUE(change(MakeAddr(25, 3), before + 2));
-    const std::size_t mark = Requests(dir.File("log.jsonl")).size();
+    const std::size_t mark = Received().size();
     pc.lc.Send().SendDatatoMCU(PresetRecallB, 1);
     ASSERT_TRUE(pc.RunUntilCheck(check::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(22, 3)), hint);
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before + 2);
 
-    auto reqs = Requests(dir.File("log.jsonl"));
+    auto reqs = Received();
     reqs.erase(reqs.begin(), reqs.begin() + static_cast<long>(mark));
     std::vector<std::string> want{"preset_recall"};
     const auto reread = FullReadTrail(Hid(), 22, 24, false);
@@ -563,11 +461,11 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
 
 TEST_P(SimE2e, WrongModelEndsTheSearch) {
     StartSim({"--model", "QOR-DQ4"});
-    pc.Link(GetParam().Type, sim.Endpoints);
+    pc.Link(GetParam().Type, sim.Endpoints());
     ASSERT_TRUE(pc.RunUntilCheck(check::GiveUp));
     EXPECT_TRUE(pc.NewVersionNotice);
     EXPECT_FALSE(pc.lc.Online());
-    const auto trail = RequestTrail(Requests(dir.File("log.jsonl")));
+    const auto trail = RequestTrail(Received());
     EXPECT_EQ(std::count(trail.begin(), trail.end(), "identity_echo"), 0);
 }
 
@@ -578,34 +476,32 @@ INSTANTIATE_TEST_SUITE_P(Transports, SimE2e,
                          [](const auto& param) { return std::string(param.param.Name); });
 
 // A corrupted reply is asked for again and the read still ends right.
-TEST(SimE2eFaults, CorruptedRepliesAreRequestedAgain) {
-    TempDir dir;
-    SimProcess sim;
+using SimE2eFaults = test::SimTest;
+TEST_F(SimE2eFaults, CorruptedRepliesAreRequestedAgain) {
     const sim::SimState state = RandomState(3);
     ASSERT_TRUE(WriteFile(dir.File("state.json"), sim::StateToJson(state)));
-    ASSERT_TRUE(sim.Start({"--tcp-port", "0", "--pty", "--corrupt-every", "9", "--state",
-                           dir.File("state.json"), "--log", dir.File("log.jsonl")}));
+    StartSim(
+        {"--tcp-port", "0", "--pty", "--corrupt-every", "9", "--state", dir.File("state.json")});
     Pc pc;
-    pc.Link(CommType::Serial, sim.Endpoints);
+    pc.Link(CommType::Serial, sim.Endpoints());
     ASSERT_TRUE(pc.Run([&] { return pc.lc.Online(); }));
     for (int m = 0; m <= 25; ++m) {
         for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
             ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(m, s)), state.Value(m, s)) << m << "/" << s;
         }
     }
-    const auto trail = RequestTrail(Requests(dir.File("log.jsonl")));
+    const auto trail = RequestTrail(Received());
     EXPECT_GT(trail.size(), FullReadTrail(false).size() + 2) << "some requests were repeated";
 }
 
 // Over TCP the editor takes each received chunk as one unit: the two frames of
 // a pair leave separately, the second a few milliseconds after the first, and
 // an injected delay holds the whole reply back.
-TEST(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
-    TempDir dir;
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start({"--tcp-port", "0", "--delay-ms", "30", "--log", dir.File("log.jsonl")}));
+using SimE2eTcp = test::SimTest;
+TEST_F(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
+    StartSim({"--tcp-port", "0", "--delay-ms", "30"});
     Pc pc;
-    pc.ConnectTcp("127.0.0.1", static_cast<std::uint16_t>(sim.Endpoints.value("tcp_port").toInt()));
+    pc.ConnectTcp("127.0.0.1", static_cast<std::uint16_t>(sim.TcpPort()));
     ASSERT_GE(pc.tcp.Fd, 0);
     const auto request = BuildPacket(ReadMode, 7704, {}).value(); // 30/24
     const auto sent = Clock::now();
@@ -629,13 +525,8 @@ TEST(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
     EXPECT_EQ(got[9 + 5], 64);
 
     std::vector<double> sentAt;
-    QFile f(QString::fromStdString(dir.File("log.jsonl")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value("dir").toString() == "tx") {
-            sentAt.push_back(o.value("elapsed_ms").toDouble());
-        }
+    for (const QJsonObject& o : SimLog(LogPath(), "tx")) {
+        sentAt.push_back(o.value("elapsed_ms").toDouble());
     }
     ASSERT_EQ(sentAt.size(), 2u);
     EXPECT_GE(sentAt[1] - sentAt[0], 4.0);
@@ -679,15 +570,14 @@ public:
     std::vector<unsigned> Messages;
 };
 
-TEST(SimE2eUpdate, FirmwareUpdateOverHidWithOneRepetition) {
-    TempDir dir;
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start({"--no-tcp", "--hid-socket", dir.File("hid.sock"), "--repeat-at", "1",
-                           "--image-out", dir.File("image.bin"), "--log", dir.File("log.jsonl")}));
+using SimE2eUpdate = test::SimTest;
+TEST_F(SimE2eUpdate, FirmwareUpdateOverHidWithOneRepetition) {
+    StartSim({"--no-tcp", "--hid-socket", dir.File("hid.sock"), "--repeat-at", "1", "--image-out",
+              dir.File("image.bin")});
     flashwell::ResetLinkState();
     flashwell::CCommand command;
     UpdateHost host;
-    host.Fd = ConnectHid(dir.File("hid.sock"));
+    host.Fd = ConnectHid(dir.File("hid.sock").toStdString());
     ASSERT_GE(host.Fd, 0);
     host.Command = &command;
     command.SetDevice(&host);
@@ -715,7 +605,7 @@ TEST(SimE2eUpdate, FirmwareUpdateOverHidWithOneRepetition) {
     ::close(host.Fd);
     ASSERT_EQ(sim.Stop(), 0);
 
-    QFile f(QString::fromStdString(dir.File("image.bin")));
+    QFile f(dir.File("image.bin"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray got = f.readAll();
     flashwell::ImageBytes want = *image;

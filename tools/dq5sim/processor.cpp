@@ -1,6 +1,5 @@
 #include "tools/dq5sim/processor.h"
 
-#include "sonavel/link/frame.h"
 #include "sonavel/model/tables.h"
 
 #include <QString>
@@ -19,23 +18,6 @@ constexpr int StatusPayload = 12;
 constexpr int StatusPitchByte = 10; // frame byte 16
 constexpr std::uint8_t LeaveValue = 170;
 constexpr std::array<std::uint8_t, 3> IdentityTail{0x01, 0x02, 0x00};
-
-struct UpdateName {
-    flashwell::CommandCode Command;
-    const char* Kind;
-};
-
-// No name is a prefix of another, so the first match is the only one.
-constexpr UpdateName UpdateNames[] = {
-    {flashwell::kCmdReadCoreVersions, "read_core_versions"},
-    {flashwell::kCmdUpdateStart, "start"},
-    {flashwell::kCmdUpdateReset, "reset"},
-    {flashwell::kCmdUpdateJumpApp, "jump_app"},
-    {flashwell::kCmdSendData, "send_data"},
-    {flashwell::kCmdCheckData, "check_data"},
-    {flashwell::kCmdUpdateEnd, "end"},
-};
-constexpr std::string_view UpdatePrefix = "KX_HID";
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
     return bytes.size() >= text.size() && std::memcmp(bytes.data(), text.data(), text.size()) == 0;
@@ -58,10 +40,7 @@ QString HexString(std::span<const std::uint8_t> bytes) {
 
 OutUnit Ack(Transport t, std::uint8_t code) {
     OutUnit u;
-    u.Bytes = {AckHead, code};
-    if (t == Transport::Hid) {
-        u.Bytes.resize(HidUnitSize, 0);
-    }
+    u.Bytes = wire::EncodeAck(code, t == Transport::Hid);
     u.Info.insert("kind", "ack");
     u.Info.insert("code", QString::asprintf("%02X", code));
     return u;
@@ -70,8 +49,7 @@ OutUnit Ack(Transport t, std::uint8_t code) {
 OutUnit Frame(Transport t, int module, int slot, std::span<const std::uint8_t> payload,
               const char* reply) {
     OutUnit u;
-    u.Bytes = BuildPacket(ReadMode, MakeAddr(module, slot), payload)
-                  .value_or(std::vector<std::uint8_t>{});
+    u.Bytes = wire::EncodeFrame(wire::ModeRead, module, slot, payload);
     if (t == Transport::Hid) {
         u.Bytes.resize(HidUnitSize, 0);
     }
@@ -135,18 +113,18 @@ Handled Processor::Handle(Transport t, std::span<const std::uint8_t> unit, doubl
         out.Request.insert("kind", "update_data");
         out.Request.insert("packet", packetIndex_);
         out.Request.insert("part", part);
-        out.Replies.push_back(Ack(t, AckCodeBB));
-    } else if (t == Transport::Hid && StartsWith(unit, UpdatePrefix)) {
+        out.Replies.push_back(Ack(t, wire::AckOk));
+    } else if (t == Transport::Hid && StartsWith(unit, wire::UpdatePrefix)) {
         HandleUpdate(unit, out);
         out.ImageEnded = out.Request.value("command").toString() == "end";
     } else if (t == Transport::Hid) {
-        if (unit.size() >= 3 && unit[0] == FrameHead1 &&
+        if (unit.size() >= 3 && unit[0] == wire::Head1 &&
             static_cast<std::size_t>(unit[2]) + 3 <= unit.size()) {
             HandleFrame(t, unit.first(static_cast<std::size_t>(unit[2]) + 3), out);
-        } else if (!unit.empty() && unit[0] == FrameHead1) {
+        } else if (!unit.empty() && unit[0] == wire::Head1) {
             out.Request.insert("kind", "invalid");
             out.Request.insert("reason", "length");
-            out.Replies.push_back(Ack(t, AckCodeAA));
+            out.Replies.push_back(Ack(t, wire::AckRepeat));
         } else {
             out.Request.insert("kind", "unknown");
         }
@@ -158,33 +136,33 @@ Handled Processor::Handle(Transport t, std::span<const std::uint8_t> unit, doubl
 }
 
 void Processor::HandleFrame(Transport t, std::span<const std::uint8_t> f, Handled& out) {
-    if (f.size() < static_cast<std::size_t>(PacketOverhead) || f[0] != FrameHead1 ||
-        f[1] != FrameHead2 || static_cast<std::size_t>(f[2]) + 3 != f.size()) {
+    if (f.size() < wire::FrameOverhead || f[0] != wire::Head1 || f[1] != wire::Head2 ||
+        static_cast<std::size_t>(f[2]) + 3 != f.size()) {
         out.Request.insert("kind", "invalid");
         out.Request.insert("reason", "format");
-        out.Replies.push_back(Ack(t, AckCodeAA));
+        out.Replies.push_back(Ack(t, wire::AckRepeat));
         return;
     }
-    if (!ChecksumOk(f)) {
+    if (!wire::FrameValid(f)) {
         // Answered so the PC's queue moves on; AA tells a careful reader it was lost.
         out.Request.insert("kind", "bad_checksum");
-        out.Replies.push_back(Ack(t, AckCodeAA));
+        out.Replies.push_back(Ack(t, wire::AckRepeat));
         return;
     }
     const int mode = f[3];
     const int module = f[4];
     const int slot = f[5];
-    const auto data = f.subspan(6, f.size() - PacketOverhead);
+    const auto data = f.subspan(6, f.size() - wire::FrameOverhead);
     out.Request.insert("module", module);
     out.Request.insert("slot", slot);
     out.Request.insert("data", HexString(data));
     if (data.size() == 2) {
         out.Request.insert("value", ValueOf(data));
     }
-    if (mode == ReadMode) {
+    if (mode == wire::ModeRead) {
         out.Request.insert("kind", "read");
         HandleRead(t, module, slot, data, out);
-    } else if (mode == WriteMode) {
+    } else if (mode == wire::ModeWrite) {
         out.Request.insert("kind", "write");
         HandleWrite(module, slot, data, out);
         for (auto& r : out.Replies) {
@@ -194,7 +172,7 @@ void Processor::HandleFrame(Transport t, std::span<const std::uint8_t> f, Handle
         }
     } else {
         out.Request.insert("kind", "unknown_mode");
-        out.Replies.push_back(Ack(t, AckCodeCC));
+        out.Replies.push_back(Ack(t, wire::AckRefused));
     }
 }
 
@@ -222,7 +200,7 @@ void Processor::HandleRead(Transport t, int module, int slot, std::span<const st
     }
     if (module != SystemModule) {
         out.Request.insert("request", "unknown");
-        out.Replies.push_back(Ack(t, AckCodeCC));
+        out.Replies.push_back(Ack(t, wire::AckRefused));
         return;
     }
     switch (slot) {
@@ -241,14 +219,15 @@ void Processor::HandleRead(Transport t, int module, int slot, std::span<const st
             ReplyModule(t, m, s, out);
         } else {
             out.Request.insert("request", "unknown");
-            out.Replies.push_back(Ack(t, AckCodeCC));
+            out.Replies.push_back(Ack(t, wire::AckRefused));
         }
         return;
     }
     case 22: {
         out.Request.insert("request", "identity");
         std::vector<std::uint8_t> payload(state_.Model.begin(), state_.Model.end());
-        payload.resize(std::min<std::size_t>(payload.size(), MaxHidDataSize - IdentityTail.size()));
+        payload.resize(std::min<std::size_t>(
+            payload.size(), wire::ReportSize - wire::FrameOverhead - IdentityTail.size()));
         payload.insert(payload.end(), IdentityTail.begin(), IdentityTail.end());
         out.Replies.push_back(Frame(t, SystemModule, 22, payload, "identity"));
         return;
@@ -298,8 +277,8 @@ void Processor::HandleRead(Transport t, int module, int slot, std::span<const st
 void Processor::HandleWrite(int module, int slot, std::span<const std::uint8_t> data,
                             Handled& out) {
     // Acks are padded for HID by the caller.
-    auto ok = [&out] { out.Replies.push_back(Ack(Transport::Tcp, AckCodeBB)); };
-    auto refuse = [&out] { out.Replies.push_back(Ack(Transport::Tcp, AckCodeCC)); };
+    auto ok = [&out] { out.Replies.push_back(Ack(Transport::Tcp, wire::AckOk)); };
+    auto refuse = [&out] { out.Replies.push_back(Ack(Transport::Tcp, wire::AckRefused)); };
     auto storeRun = [this](int m, int s, std::span<const std::uint8_t> values) {
         for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
             state_.SetValue(m, s + static_cast<int>(i / 2),
@@ -438,55 +417,49 @@ void Processor::HandleWrite(int module, int slot, std::span<const std::uint8_t> 
 void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out) {
     const Transport t = Transport::Hid;
     out.Request.insert("kind", "update");
-    const UpdateName* found = nullptr;
-    for (const auto& n : UpdateNames) {
-        if (StartsWith(report, flashwell::CommandName(n.Command))) {
-            found = &n;
-            break;
-        }
-    }
-    if (found == nullptr) {
+    const auto request = wire::DecodeUpdate(report);
+    if (!request) {
         out.Request.insert("command", "unknown");
-        out.Replies.push_back(Ack(t, AckCodeCC));
+        out.Replies.push_back(Ack(t, wire::AckRefused));
         return;
     }
-    out.Request.insert("command", found->Kind);
-    int total = 0, index = 0, size = 0, sum = 0;
-    if (found->Command == flashwell::kCmdSendData || found->Command == flashwell::kCmdCheckData) {
-        const std::size_t at = flashwell::CommandName(found->Command).size();
-        if (report.size() < at + 8) {
+    out.Request.insert(
+        "command",
+        QString::fromLatin1(request->Kind.data(), static_cast<qsizetype>(request->Kind.size())));
+    const bool packetCommand = request->Command == wire::UpdateCommand::SendData ||
+                               request->Command == wire::UpdateCommand::CheckData;
+    const int total = request->Total;
+    const int index = request->Index;
+    const int sum = request->Sum;
+    if (packetCommand) {
+        if (request->Short) {
             out.Request.insert("reason", "short");
-            out.Replies.push_back(Ack(t, AckCodeCC));
+            out.Replies.push_back(Ack(t, wire::AckRefused));
             return;
         }
-        total = Le16(report, at);
-        index = Le16(report, at + 2);
-        size = Le16(report, at + 4);
-        sum = Le16(report, at + 6);
         out.Request.insert("total", total);
         out.Request.insert("index", index);
-        out.Request.insert("size", size);
+        out.Request.insert("size", request->Size);
         out.Request.insert("sum", sum);
     }
-    switch (found->Command) {
-    case flashwell::kCmdReadCoreVersions: {
+    switch (request->Command) {
+    case wire::UpdateCommand::ReadCoreVersions: {
         OutUnit u;
-        u.Bytes.assign(HidUnitSize, 0);
-        std::copy_n(CoreVersionsReply, sizeof CoreVersionsReply - 1, u.Bytes.begin());
+        u.Bytes = wire::EncodeTextReply(CoreVersionsReply);
         u.Info.insert("kind", "text");
         u.Info.insert("text", CoreVersionsReply);
         out.Replies.push_back(std::move(u));
         return;
     }
-    case flashwell::kCmdUpdateStart:
+    case wire::UpdateCommand::Start:
         image_.clear();
         packetTotal_ = 0;
         packetIndex_ = -1;
         packetFull_ = false;
         break;
-    case flashwell::kCmdSendData:
+    case wire::UpdateCommand::SendData:
         if (total == 0 || index >= total || total > MaxUpdatePackets) {
-            out.Replies.push_back(Ack(t, AckCodeCC));
+            out.Replies.push_back(Ack(t, wire::AckRefused));
             return;
         }
         packetTotal_ = total;
@@ -495,18 +468,18 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
         packet_.fill(0);
         dataExpected_ = UpdateReportsPerPacket;
         break;
-    case flashwell::kCmdCheckData: {
-        const int got = flashwell::PacketSum(packet_, 0);
+    case wire::UpdateCommand::CheckData: {
+        const int got = wire::PacketSum(packet_);
         const bool match = packetFull_ && index == packetIndex_ && got == sum;
         out.Request.insert("received_sum", got);
         if (faults_.RepeatAt >= 0 && index == faults_.RepeatAt && !repeatDone_) {
             repeatDone_ = true;
             out.Request.insert("fault", "repeat");
-            out.Replies.push_back(Ack(t, AckCodeAA));
+            out.Replies.push_back(Ack(t, wire::AckRepeat));
             return;
         }
         if (!match) {
-            out.Replies.push_back(Ack(t, AckCodeAA));
+            out.Replies.push_back(Ack(t, wire::AckRepeat));
             return;
         }
         const auto offset = static_cast<std::size_t>(index) * UpdatePacketSize;
@@ -517,17 +490,16 @@ void Processor::HandleUpdate(std::span<const std::uint8_t> report, Handled& out)
         packetFull_ = false;
         break;
     }
-    case flashwell::kCmdUpdateEnd:
+    case wire::UpdateCommand::End:
         if (packetTotal_ > 0) {
             image_.resize(static_cast<std::size_t>(packetTotal_) * UpdatePacketSize, 0);
         }
         break;
-    case flashwell::kCmdUpdateReset:
-    case flashwell::kCmdUpdateJumpApp:
-    case flashwell::kCmdData: // has no name, never found
+    case wire::UpdateCommand::Reset:
+    case wire::UpdateCommand::JumpApp:
         break;
     }
-    out.Replies.push_back(Ack(t, AckCodeBB));
+    out.Replies.push_back(Ack(t, wire::AckOk));
 }
 
 void Processor::ApplyFaults(Handled& out, double elapsed) {
@@ -540,7 +512,7 @@ void Processor::ApplyFaults(Handled& out, double elapsed) {
     }
     for (auto& u : out.Replies) {
         ++unitsOut_;
-        if (!u.Bytes.empty() && u.Bytes[0] == FrameHead1 && u.Bytes.size() >= 3) {
+        if (!u.Bytes.empty() && u.Bytes[0] == wire::Head1 && u.Bytes.size() >= 3) {
             ++framesOut_;
             if (faults_.CorruptEvery > 0 && framesOut_ % faults_.CorruptEvery == 0) {
                 const std::size_t last = static_cast<std::size_t>(u.Bytes[2]) + 2;
@@ -577,18 +549,19 @@ std::vector<FrameCutter::Piece> FrameCutter::Feed(std::span<const std::uint8_t> 
         since_ = now;
     };
     auto junkToNextHead = [&] {
-        const auto next = std::find(buf_.begin() + 1, buf_.end(), FrameHead1);
+        const auto next = std::find(buf_.begin() + 1, buf_.end(), wire::Head1);
         cut(static_cast<std::size_t>(next - buf_.begin()), true);
     };
     while (!buf_.empty()) {
-        if (buf_[0] != FrameHead1) {
+        if (buf_[0] != wire::Head1) {
             junkToNextHead();
             continue;
         }
         if (buf_.size() < 4) {
             break;
         }
-        if (buf_[1] != FrameHead2 || (buf_[3] != ReadMode && buf_[3] != WriteMode) || buf_[2] < 4) {
+        if (buf_[1] != wire::Head2 || (buf_[3] != wire::ModeRead && buf_[3] != wire::ModeWrite) ||
+            buf_[2] < 4) {
             junkToNextHead();
             continue;
         }

@@ -2,9 +2,8 @@
 // The simulated processor's logic, free of any transport: request units in,
 // reply units out. The dq5sim program moves the bytes and keeps the time.
 
-#include "flashwell/protocol.h"
-#include "sonavel/link/frame.h"
 #include "tools/dq5sim/sim_state.h"
+#include "tools/dq5sim/wire.h"
 
 #include <QJsonObject>
 
@@ -19,14 +18,14 @@ namespace dq5::sim {
 enum class Transport { Hid, Serial, Tcp };
 const char* TransportName(Transport t);
 
-inline constexpr int HidUnitSize = HidPayloadSize; // one input or output report without its id
-inline constexpr int SecondFrameDelayMs = 5;       // gap before the second frame of a pair
-inline constexpr int UpdatePacketSize = static_cast<int>(flashwell::kPacketSize);
-inline constexpr int UpdateReportsPerPacket = static_cast<int>(flashwell::kPartsPerPacket);
+inline constexpr int HidUnitSize = static_cast<int>(wire::ReportSize); // one report without its id
+inline constexpr int SecondFrameDelayMs = 5; // gap before the second frame of a pair
+inline constexpr int UpdatePacketSize = static_cast<int>(wire::UpdatePacketSize);
+inline constexpr int UpdateReportsPerPacket = static_cast<int>(wire::UpdateReportsPerPacket);
 inline constexpr int HidBlockValues = 25; // parameter values per HID reply
 // The largest image the updater sends, in packets.
 inline constexpr int MaxUpdatePackets =
-    static_cast<int>(flashwell::kMaxImageSize / flashwell::kPacketSize);
+    static_cast<int>(wire::MaxImageSize / wire::UpdatePacketSize);
 inline constexpr char CoreVersionsReply[] = "KX_HID_CORE_VERSIONS+V1.2.0+";
 
 // Faults injected for tests; zero or negative switches a fault off.

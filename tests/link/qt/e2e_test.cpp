@@ -2,9 +2,9 @@
 // TCP loopback, a pseudo-terminal and the simulated HID socket.
 
 #include "sonavel/files/file_format.h"
-#include "sonavel/link/qt/tform3.h"
+#include "sonavel/link/qt/comm_form.h"
 #include "sonavel/model/tables.h"
-#include "tests/link/qt/link_fakes.h"
+#include "tests/link/link_fakes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -399,18 +399,22 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     constexpr double SilentAfterMs = 8000;
     StartSim({"--silent-after", "8"});
     ParameterStore store;
-    FakeWindow window;
-    FakeStatus status;
-    TForm3 form(store, window, status);
-    LinkLifecycle& link = form.Link();
-    std::vector<int> checks;
-    qint64 lostAt = -1;
-    link.OnCheck = [&](int m) {
-        checks.push_back(m);
-        if (m == check::LinkLost) {
-            lostAt = simClock.elapsed();
+    ProcessorData data;
+    struct Watch : RecordingObserver {
+        void StepDone(int m) override {
+            RecordingObserver::StepDone(m);
+            if (m == check::LinkLost) {
+                lostAt = clock->elapsed();
+            }
         }
-    };
+        const QElapsedTimer* clock = nullptr;
+        qint64 lostAt = -1;
+    } obs;
+    obs.clock = &simClock;
+    LinkLifecycle link(store, data, obs);
+    TForm3 form(link);
+    const std::vector<int>& checks = obs.checks;
+    const qint64& lostAt = obs.lostAt;
     link.ComPorts = {pty.toStdString()};
     link.ComIndex = 0;
     link.SearchOnly = CommType::Serial;
@@ -440,7 +444,7 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     const double delta = static_cast<double>(lostAt) - firstUnanswered;
     EXPECT_GE(delta, 4900.0);
     EXPECT_LE(delta, 6500.0);
-    EXPECT_EQ(window.labels.back(), "设备未连接|Off Line");
+    EXPECT_EQ(obs.view.Label, LinkText::Offline);
 }
 
 } // namespace

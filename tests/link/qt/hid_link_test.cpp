@@ -1,8 +1,8 @@
 // The link over HID in this process: this program is linked against the
 // simulated hidapi library, which reaches dq5sim through a Unix socket.
 
-#include "sonavel/link/qt/tform3.h"
-#include "tests/link/qt/link_fakes.h"
+#include "sonavel/link/qt/comm_form.h"
+#include "tests/link/link_fakes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,18 +52,18 @@ TEST(HidLinkTest, OnlineOverHidThenUnplugLogsErrorsAndEndsTheLink) {
     ASSERT_TRUE(sim.waitForReadyRead(10000));
 
     ParameterStore store;
-    FakeWindow window;
-    FakeStatus status;
-    TForm3 form(store, window, status);
-    std::vector<int> checks;
-    form.Link().OnCheck = [&](int m) { checks.push_back(m); };
+    ProcessorData data;
+    RecordingObserver obs;
+    LinkLifecycle link(store, data, obs);
+    TForm3 form(link);
+    const std::vector<int>& checks = obs.checks;
     form.StartHidWatch(0);
     ASSERT_TRUE(form.Link().HidFound);
     ASSERT_EQ(form.Link().DevList.size(), 1u);
     EXPECT_EQ(DeviceName(form.Link().DevList[0]),
               "DQ5 (simulated)Device VID=1984 PID=0419 (自定义HID描述符=SIM0001)");
     ASSERT_TRUE(Wait([&] { return form.Link().Online(); }, 15000));
-    EXPECT_EQ(status.comLabel, "  USB");
+    EXPECT_EQ(obs.view.Transport.Which, TransportLabel::Kind::Usb);
     EXPECT_EQ(store.DeviceValue(MakeAddr(0, 1)), 10); // a start-up value of the simulator
 
     // Unplug: the reader fails, writes fail, the next enumeration misses the device.

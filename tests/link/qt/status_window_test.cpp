@@ -1,4 +1,5 @@
-#include "sonavel/link/qt/tform2.h"
+// The status window follows the link view in the interface language.
+#include "sonavel/link/qt/status_window.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -8,13 +9,18 @@
 namespace dq5 {
 namespace {
 
-TEST(TForm2Test, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
+TEST(StatusWindowTest, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
     TForm2 form;
     EXPECT_EQ(form.windowTitle(), "设备状态");
     EXPECT_EQ(form.WarnLabel->text(), "请稍等,可能需要几秒钟才能完成操作！");
     EXPECT_EQ(form.ComLabel->text(), "COM1");
 
-    form.Update("连接中...", "Linking...", "Network", 37);
+    LinkView v;
+    v.Label = LinkText::Linking;
+    v.Transport = {TransportLabel::Kind::Network, {}};
+    v.Progress = 37;
+    v.StatusShown = true;
+    form.LinkChanged(v);
     EXPECT_EQ(form.LinkLabel->text(), "连接中...");
     EXPECT_EQ(form.ComLabel->text(), "Network");
     EXPECT_EQ(form.RzProgressStatus1->value(), 37);
@@ -24,14 +30,14 @@ TEST(TForm2Test, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
     EXPECT_EQ(form.LinkLabel->text(), "Linking...");
     EXPECT_EQ(form.WarnLabel->text(), "Please Wait for a moment!");
 
-    form.ShowStatus();
     EXPECT_TRUE(form.isVisible());
 #ifdef DQ5_SHOT_DIR
     form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_en.png"));
     form.SetLanguage(1);
     form.grab().save(QStringLiteral(DQ5_SHOT_DIR "/tform2_cn.png"));
 #endif
-    form.HideStatus();
+    v.StatusShown = false;
+    form.LinkChanged(v);
     EXPECT_FALSE(form.isVisible());
 }
 

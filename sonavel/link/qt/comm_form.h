@@ -1,11 +1,10 @@
 #pragma once
-// TForm3: the communications object. Owns the three transports, the HID
-// hot-plug monitor, the timers Timer1 (search), Timer2 (transfer steps) and
-// HoldTimer (send queue and keep-alive), the history list, and the link
-// lifecycle they drive. Lives on the thread that runs the link.
+// TForm3, the communications form: the three transports, the HID hot-plug
+// monitor, the timers Timer1 (search), Timer2 (transfer steps) and HoldTimer
+// (send queue and keep-alive) and the history list, driving a link lifecycle.
 
 #include "sonavel/link/qt/hid_transport.h"
-#include "sonavel/link/qt/lifecycle.h"
+#include "sonavel/link/link_lifecycle.h"
 #include "sonavel/link/qt/platform/hid_monitor.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
@@ -21,8 +20,8 @@ namespace dq5 {
 class TForm3 : public QObject, public LinkDriver, public HistorySink {
     Q_OBJECT
 public:
-    TForm3(ParameterStore& store, LinkWindow& window, LinkStatus& status,
-           QObject* parent = nullptr);
+    // Becomes the lifecycle's driver; the lifecycle must outlive the form.
+    explicit TForm3(LinkLifecycle& link, QObject* parent = nullptr);
     ~TForm3() override;
 
     // Starts watching HID devices and reports the current ones once, which
@@ -67,7 +66,7 @@ private:
     QTimer timer2_;
     QTimer holdTimer_;
     QStringList history_;
-    LinkLifecycle link_;
+    LinkLifecycle& link_;
 };
 
 } // namespace dq5

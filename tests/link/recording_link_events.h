@@ -1,27 +1,24 @@
 #pragma once
-// Test double for the window side of the link: records every call.
+// Test double for what the send path and the parser report: records every call.
 
-#include "sonavel/link/link_ui.h"
+#include "sonavel/link/link_events.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace dq5::test {
 
-class RecordingLinkUi : public LinkUi {
+class RecordingLinkEvents : public LinkEvents {
 public:
-    void LinkLabelWindow(std::string_view c, std::string_view en) override {
-        labels.emplace_back(std::string(c), std::string(en));
-    }
-    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    void LinkLabelWindow(LinkText text) override { labels.push_back(text); }
+    void Message(MessageId id) override { messages.push_back(id); }
     void ApplyPitchValue(int value) override { pitch.push_back(value); }
     void DisCheckWindow(int uMode) override { checks.push_back(uMode); }
     void ShowNewVersionNotice() override { ++notices; }
     void DeviceIDLabel(std::string_view text) override { deviceId = std::string(text); }
 
-    std::vector<std::pair<std::string, std::string>> labels;
-    std::vector<std::string> messages;
+    std::vector<LinkText> labels;
+    std::vector<MessageId> messages;
     std::vector<int> pitch;
     std::vector<int> checks;
     int notices = 0;

@@ -1,4 +1,7 @@
-#include "sonavel/link/qt/tform2.h"
+// The link status window TForm2.
+#include "sonavel/link/qt/status_window.h"
+
+#include "sonavel/link/qt/link_texts.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -45,24 +48,17 @@ void TForm2::ApplyTexts() {
     setWindowTitle(cn ? QStringLiteral("设备状态") : QStringLiteral("Device Status"));
     WarnLabel->setText(cn ? QStringLiteral("请稍等,可能需要几秒钟才能完成操作！")
                           : QStringLiteral("Please Wait for a moment!"));
-    LinkLabel->setText(cn ? cn_ : en_);
-    LinkLabel->setToolTip(cn ? en_ : cn_);
+    const TextPair t = LinkTextPair(label_);
+    LinkLabel->setText(Utf8(t.In(language_)));
+    LinkLabel->setToolTip(Utf8(t.In(1 - language_)));
 }
 
-void TForm2::Update(std::string_view cnText, std::string_view enText, std::string_view comLabel,
-                    int percent) {
-    cn_ = Utf8(cnText);
-    en_ = Utf8(enText);
-    ComLabel->setText(Utf8(comLabel));
-    RzProgressStatus1->setValue(percent);
+void TForm2::LinkChanged(const LinkView& view) {
+    label_ = view.Label;
+    ComLabel->setText(QString::fromStdString(TransportText(view.Transport)));
+    RzProgressStatus1->setValue(view.Progress);
     ApplyTexts();
-}
-
-void TForm2::ShowStatus() {
-    show();
-}
-void TForm2::HideStatus() {
-    hide();
+    setVisible(view.StatusShown);
 }
 
 } // namespace dq5

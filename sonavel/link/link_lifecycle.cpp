@@ -1,4 +1,5 @@
-#include "sonavel/link/qt/lifecycle.h"
+// Link lifecycle: search, bulk transfers, completion steps, unlink.
+#include "sonavel/link/link_lifecycle.h"
 
 #include "sonavel/model/tables.h"
 
@@ -18,6 +19,7 @@ constexpr int NamesAStep = 30;
 constexpr int NamesBStep = 37;
 constexpr int FinalCheckModule = 25;
 constexpr int ReadSkipFrom = 25; // a read goes from module 25 straight to the names
+constexpr int SystemModuleStep = 30; // module of every step from 30 on
 
 // Single-address read steps 31..36 and 38..41.
 ModuleAddr SystemReadAddr(int step) {
@@ -107,47 +109,86 @@ StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int pres
     return r;
 }
 
-LinkLifecycle::LinkLifecycle(ParameterStore& store, LinkWindow& window, LinkStatus& status,
-                             LinkDriver& driver)
-    : store_(store), window_(window), status_(status), driver_(driver),
-      sendPath_(store, sender_, flags_, *this), parser_(store, sender_, flags_, *this) {}
+LinkLifecycle::LinkLifecycle(ParameterStore& store, ProcessorData& data, LinkObserver& observer)
+    : store_(store), data_(data), observer_(observer), sendPath_(store, sender_, flags_, *this),
+      parser_(store, data, sender_, flags_, *this) {}
 
 int LinkLifecycle::Progress() const {
+    if (!plan_.empty()) {
+        return static_cast<int>(100 * std::min(planIndex_, plan_.size()) / plan_.size());
+    }
     if (StepCount <= 0) {
         return 0;
     }
     return std::clamp(static_cast<int>(std::lround(100.0 * StepPos / StepCount)), 0, 100);
 }
 
-void LinkLifecycle::LinkLabelWindow(std::string_view uCStr, std::string_view uEnStr) {
-    labelCn_ = uCStr;
-    labelEn_ = uEnStr;
-    window_.LinkLabelWindow(uCStr, uEnStr);
+void LinkLifecycle::Publish() {
+    view_.LinkState = flags_.LinkState;
+    view_.Comm = sender_.commType;
+    if (everPublished_ && view_ == published_) {
+        return;
+    }
+    everPublished_ = true;
+    published_ = view_;
+    observer_.LinkChanged(view_);
+}
+
+void LinkLifecycle::LinkLabelWindow(LinkText text) {
+    view_.Label = text;
+    Publish();
+}
+
+void LinkLifecycle::ShowNewVersionNotice() {
+    view_.Ended = LinkEnd::WrongModel;
+    Publish();
+    observer_.WrongModel();
 }
 
 void LinkLifecycle::DeviceIDLabel(std::string_view text) {
-    deviceNumber_ = text;
-    window_.DeviceIDLabel(text);
+    observer_.DeviceNumberChanged(std::string(text));
+}
+
+void LinkLifecycle::Answered() {
+    // Tools start the read on the first answer instead of at the next search tick.
+    if (ReadAtOnce && searching_ && flags_.DeviceAnswered) {
+        Timer1Timer();
+    }
 }
 
 void LinkLifecycle::UpdateStatus() {
-    status_.Update(labelCn_, labelEn_, comLabel_, Progress());
+    view_.Progress = Progress();
+    Publish();
 }
 
-void LinkLifecycle::SetComLabel(std::string text) {
-    comLabel_ = std::move(text);
+void LinkLifecycle::ShowStatus(bool shown) {
+    view_.StatusShown = shown;
+    Publish();
+}
+
+void LinkLifecycle::SetComLabel(TransportLabel label) {
+    view_.Transport = std::move(label);
     UpdateStatus();
 }
 
 void LinkLifecycle::SetHold(bool on) {
     flags_.HoldTimerOn = on;
-    driver_.SetHoldTimer(on);
+    driver_->SetHoldTimer(on);
 }
 
 void LinkLifecycle::TransferTimers() {
-    driver_.SetTimer1(false);
-    driver_.SetTimer2(true);
+    searching_ = false;
+    driver_->SetTimer1(false);
+    driver_->SetTimer2(true);
     SetHold(false);
+}
+
+void LinkLifecycle::ArmPresetStore(int uMode) {
+    flags_.PendingMode = uMode;
+    view_.Label = LinkText::Saving;
+    flags_.LinkState = 0;
+    flags_.HoldMiss = 0;
+    Publish();
 }
 
 void LinkLifecycle::SendPacketStep(int NTotalstep, int mode) {
@@ -188,6 +229,9 @@ void LinkLifecycle::ResendLast() {
 
 void LinkLifecycle::StartTransfer(int first, int count, bool write) {
     TransferTimers();
+    plan_.clear();
+    planIndex_ = 0;
+    transferFirst_ = first;
     StepPos = first;
     StepCount = count;
     TransferWrite = write;
@@ -195,29 +239,47 @@ void LinkLifecycle::StartTransfer(int first, int count, bool write) {
     flags_.PresetIndex = 0;
 }
 
+void LinkLifecycle::StartPlan(const std::vector<int>& steps) {
+    StartTransfer(steps.front(), FullReadSteps + 1, false);
+    plan_ = steps;
+    planIndex_ = 0;
+}
+
+bool LinkLifecycle::ReadSteps(const std::vector<int>& steps) {
+    if (flags_.LinkState != LinkOnline || steps.empty()) {
+        return false;
+    }
+    StartPlan(steps);
+    view_.Label = LinkText::Loading;
+    flags_.LinkState = 0;
+    SendStep();
+    Publish();
+    return true;
+}
+
 void LinkLifecycle::LinkBtnClick(bool link) {
     if (!link) {
+        searching_ = false;
         flags_.LinkState = 0;
-        window_.LinkButtonLinked(false);
-        driver_.SetTimer1(false);
-        driver_.SetTimer2(false);
+        view_.LinkedLook = false;
+        driver_->SetTimer1(false);
+        driver_->SetTimer2(false);
         SetHold(false);
         sendPath_.PCtoMCUAckSign(LeaveNotice);
-        LinkLabelWindow("设备未连接", "Off Line");
-        window_.ShowPcLink(false);
-        window_.SetLinkLabelColour(ColourSilver);
+        view_.Label = LinkText::Offline;
+        view_.PcLinkShown = false;
+        view_.LabelColour = ColourSilver;
+        view_.Ended = LinkEnd::Unlinked;
         StepCount = FullWriteSteps;
+        plan_.clear();
         UpdateStatus();
-        status_.HideStatus();
-        if (OnCheck) {
-            OnCheck(0);
-        }
+        ShowStatus(false);
+        observer_.StepDone(0);
         return;
     }
-    window_.HideSysLogo();
     flags_.DeviceAnswered = false;
     SearchCount = 0;
-    window_.ClearUnlockStage();
+    observer_.SearchStarted();
     store_.RefreshGuard = false;
     parser_.ResetReaders();
 
@@ -231,20 +293,23 @@ void LinkLifecycle::LinkBtnClick(bool link) {
         sender_.commType = CommType::Serial;
     }
 
-    driver_.SetTimer1(true);
-    window_.LinkButtonLinked(true);
-    driver_.SetTimer2(false);
+    searching_ = true;
+    driver_->SetTimer1(true);
+    view_.LinkedLook = true;
+    driver_->SetTimer2(false);
     SetHold(false);
     sendPath_.Queue().Discard();
 
-    LinkLabelWindow("设备搜索...", "Search...");
-    window_.ShowPcLink(false);
-    window_.SetLinkLabelColour(ColourSilver);
+    view_.Label = LinkText::Searching;
+    view_.PcLinkShown = false;
+    view_.LabelColour = ColourSilver;
+    view_.Ended = LinkEnd::None;
 
     StepPos = 0;
     StepCount = FullReadSteps;
+    plan_.clear();
     UpdateStatus();
-    status_.ShowStatus();
+    ShowStatus(true);
 }
 
 void LinkLifecycle::TcpBtnClick() {
@@ -255,13 +320,14 @@ void LinkLifecycle::TcpBtnClick() {
     if (digits) {
         port = std::stoul(TcpPort);
     }
-    driver_.CloseTcp();
-    driver_.ConnectTcp(TcpHost, port <= 65535 ? static_cast<std::uint16_t>(port) : 0);
+    driver_->CloseTcp();
+    driver_->ConnectTcp(TcpHost, port <= 65535 ? static_cast<std::uint16_t>(port) : 0);
 }
 
 bool LinkLifecycle::LeaveSearch(CommType next) {
     if (SearchOnly && *SearchOnly != next) {
-        driver_.SetTimer1(false);
+        driver_->SetTimer1(false);
+        view_.Ended = LinkEnd::NoProcessor;
         DisCheckWindow(check::GiveUp);
         return true;
     }
@@ -269,11 +335,11 @@ bool LinkLifecycle::LeaveSearch(CommType next) {
 }
 
 void LinkLifecycle::Timer1Timer() {
-    status_.ShowStatus();
+    ShowStatus(true);
     if (flags_.DeviceAnswered) {
         DisCheckWindow(check::Answered);
-        driver_.SetTimer2Interval(sender_.commType == CommType::Tcp ? Timer2TcpInterval
-                                                                    : Timer2Interval);
+        driver_->SetTimer2Interval(sender_.commType == CommType::Tcp ? Timer2TcpInterval
+                                                                     : Timer2Interval);
         return;
     }
 
@@ -282,7 +348,7 @@ void LinkLifecycle::Timer1Timer() {
         ++SearchCount;
         if (HidFound && SearchCount < 3) {
             sendPath_.PCtoMCUAckSign(IdentityRequest);
-            SetComLabel("  USB");
+            SetComLabel({TransportLabel::Kind::Usb, {}});
         } else {
             if (LeaveSearch(CommType::Serial)) {
                 return;
@@ -299,18 +365,18 @@ void LinkLifecycle::Timer1Timer() {
             }
             SearchCount = 0;
             sender_.commType = CommType::Tcp;
-            SetComLabel("Network");
+            SetComLabel({TransportLabel::Kind::Network, {}});
             TcpBtnClick();
             sendPath_.PCtoMCUAckSign(IdentityRequest);
         } else {
-            driver_.CloseSerial();
+            driver_->CloseSerial();
             ComIndex = SearchCount < static_cast<int>(ComPorts.size()) ? SearchCount : -1;
             const std::string name =
                 ComIndex >= 0 ? ComPorts[static_cast<std::size_t>(ComIndex)] : "";
-            SetComLabel(name);
+            SetComLabel({TransportLabel::Kind::Serial, name});
             PortIndex = ComIndex;
             // A port that cannot be opened is skipped at the next tick.
-            if (!name.empty() && driver_.OpenSerial(name)) {
+            if (!name.empty() && driver_->OpenSerial(name)) {
                 sendPath_.PCtoMCUAckSign(IdentityRequest);
             }
             ++SearchCount;
@@ -319,7 +385,7 @@ void LinkLifecycle::Timer1Timer() {
 
     case CommType::Tcp:
         if (SearchCount == 0) {
-            SetComLabel("Network");
+            SetComLabel({TransportLabel::Kind::Network, {}});
             TcpBtnClick();
         }
         ++SearchCount;
@@ -327,8 +393,9 @@ void LinkLifecycle::Timer1Timer() {
             sendPath_.PCtoMCUAckSign(IdentityRequest);
         } else {
             SearchCount = 0;
+            view_.Ended = LinkEnd::NoProcessor;
             DisCheckWindow(check::GiveUp);
-            driver_.CloseTcp();
+            driver_->CloseTcp();
         }
         break;
     }
@@ -339,13 +406,13 @@ void LinkLifecycle::Timer2Timer() {
         ++StepTicks;
     }
     UpdateStatus();
-    status_.ShowStatus();
+    ShowStatus(true);
 
     const bool hid = sender_.commType == CommType::Hid;
     int& state = flags_.StepState;
     if (state == 2 || (state == 1 && TransferWrite)) {
         if (StepPos >= StepCount) {
-            driver_.SetTimer2(false);
+            driver_->SetTimer2(false);
             DisCheckWindow(check::Online);
             state = 3;
             StepTicks = 0;
@@ -358,15 +425,25 @@ void LinkLifecycle::Timer2Timer() {
             StepTicks = 0;
             return;
         }
+        const bool blocksLeft =
+            hid && StepPos <= LastModuleStep && StepSub < HidBlockCount(StepPos);
         if (StepPos == NamesAStep || StepPos == NamesBStep) {
             if (++flags_.PresetIndex > PresetCount - 1) {
                 flags_.PresetIndex = 0;
-                ++StepPos;
+                if (!plan_.empty()) {
+                    ++planIndex_;
+                    StepPos = planIndex_ < plan_.size() ? plan_[planIndex_] : StepCount;
+                } else {
+                    ++StepPos;
+                }
                 StepSub = 0;
             }
-        } else if (!hid || StepPos > LastModuleStep || StepSub >= HidBlockCount(StepPos)) {
+        } else if (!blocksLeft) {
             StepSub = 0;
-            if (StepPos == ReadSkipFrom && !TransferWrite) {
+            if (!plan_.empty()) {
+                ++planIndex_;
+                StepPos = planIndex_ < plan_.size() ? plan_[planIndex_] : StepCount;
+            } else if (StepPos == ReadSkipFrom && !TransferWrite) {
                 StepPos = NamesAStep;
             } else {
                 ++StepPos;
@@ -374,6 +451,11 @@ void LinkLifecycle::Timer2Timer() {
             if (StepPos == NamesAStep || StepPos == NamesBStep) {
                 flags_.PresetIndex = 0;
             }
+        }
+        if (!plan_.empty() && StepPos >= StepCount) {
+            state = 2; // the next tick ends the planned read
+            StepTicks = 0;
+            return;
         }
         if (StepCount == HintSteps && StepPos >= HintSteps) {
             state = 2;
@@ -392,14 +474,10 @@ void LinkLifecycle::Timer2Timer() {
         return;
     }
 
+    // Every request, the first ones of a read included, gets one repeat (not over
+    // HID) and is then given up: a processor that falls silent cannot hold the link.
     if (state == 3 && StepTicks > 10) {
-        if (StepPos <= 1) {
-            if (!hid) {
-                ResendLast();
-            }
-        } else {
-            state = 4;
-        }
+        state = 4;
         StepTicks = 0;
     } else if (state == 4 && StepTicks > 20) {
         if (!hid) {
@@ -409,6 +487,7 @@ void LinkLifecycle::Timer2Timer() {
         StepTicks = 0;
     } else if (state == 5 && StepTicks >= 100) {
         state = 0;
+        view_.Ended = LinkEnd::TransferGivenUp;
         DisCheckWindow(check::GiveUp);
     }
 }
@@ -416,7 +495,7 @@ void LinkLifecycle::Timer2Timer() {
 void LinkLifecycle::HoldTimerTimer() {
     sendPath_.HoldTimerTimer();
     if (!flags_.HoldTimerOn) {
-        driver_.SetHoldTimer(false);
+        driver_->SetHoldTimer(false);
     }
 }
 
@@ -425,55 +504,70 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
     case check::Online: {
         const int scene = store_.DeviceValue(MakeAddr(0, 86));
         store_.Sel.Scene = scene > 1 ? 1 : scene;
-        window_.MarkFirstReadDone();
-        window_.RefreshPage(100);
-        const int page = window_.SelectPage();
-        window_.RefreshPage(page / 256);
+        // Steps past 29 are the system module's.
+        const auto moduleOf = [](int step) { return std::min(step, SystemModuleStep); };
+        if (!plan_.empty()) {
+            const auto [lo, hi] = std::minmax_element(plan_.begin(), plan_.end());
+            observer_.TransferFinished(moduleOf(*lo), moduleOf(*hi), false);
+        } else {
+            const int last = !TransferWrite && StepCount == FullReadSteps ? SystemModuleStep
+                                                                          : StepCount - 1;
+            observer_.TransferFinished(transferFirst_, last, TransferWrite);
+        }
+        plan_.clear();
+        planIndex_ = 0;
         flags_.LinkState = LinkOnline;
-        window_.SetLinkLabelColour(ColourLime);
-        window_.LinkButtonLinked(true);
-        LinkLabelWindow("设备已连接", "Online");
-        UpdateStatus();
-        status_.HideStatus();
-        window_.ShowMainWindow();
+        view_.LabelColour = ColourLime;
+        view_.LinkedLook = true;
+        view_.Label = LinkText::Online;
+        view_.Ended = LinkEnd::None;
+        view_.Progress = 100;
+        view_.StatusShown = false;
         SetHold(true);
-        window_.ShowPcLink(true);
+        view_.PcLinkShown = true;
+        Publish();
         break;
     }
     case check::RecallA:
     case check::RecallB:
         StartTransfer(uMode == check::RecallA ? 0 : HintFirstStep,
                       uMode == check::RecallA ? FullReadSteps : HintSteps, false);
-        LinkLabelWindow("加载中...", "Loading...");
+        view_.Label = LinkText::Loading;
         SendStep();
         flags_.LinkState = 0;
+        Publish();
         break;
     case check::SavedA:
     case check::SavedB:
-        if (uMode == check::SavedA) {
-            window_.RebuildDeviceModeBox(parser_.PresetNamesA);
-        } else {
-            window_.RebuildHintBoxes(parser_.PresetNamesB);
-        }
+        observer_.PresetStored(uMode);
         flags_.LinkState = LinkOnline;
-        LinkLabelWindow("设备已连接", "Online");
-        window_.SetLinkLabelColour(ColourLime);
-        window_.InfoBox(uMode == check::SavedA ? BoxOwner::DeviceModeDialog : BoxOwner::MainWindow,
-                        "保存成功!", "提示", "Save Success!", "Confirm", 0);
-        window_.ShowPcLink(true);
+        view_.Label = LinkText::Online;
+        view_.LabelColour = ColourLime;
+        view_.PcLinkShown = true;
+        Publish();
         break;
     case check::Answered:
         StartTransfer(0, FullReadSteps, false);
-        SendStep();
-        flags_.StepState = 0;
+        if (SearchReadPlan) {
+            if (SearchReadPlan->empty()) {
+                // Nothing to read: online right after the identity exchange.
+                flags_.StepState = 2;
+                StepPos = StepCount;
+            } else {
+                StartPlan(*SearchReadPlan);
+                SendStep();
+            }
+        } else {
+            SendStep();
+        }
+        // The first request waits like every other one: one repeat, then given up.
         StepTicks = 0;
         flags_.LinkState = 0;
-        window_.SetLinkLabelColour(ColourSilver);
-        LinkLabelWindow("连接中...", "Linking...");
+        view_.LabelColour = ColourSilver;
+        view_.Label = LinkText::Linking;
+        Publish();
         break;
     case check::PasswordChanged:
-        window_.InfoBox(BoxOwner::SystemPanel, "密码修改成功!", "提示", "Password is Changed!",
-                        "Confirm", 2000);
         break;
     case check::WriteAll:
     case check::WriteHint:
@@ -482,41 +576,46 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         }
         StartTransfer(uMode == check::WriteAll ? 0 : HintFirstStep,
                       uMode == check::WriteAll ? FullWriteSteps : HintSteps, true);
-        LinkLabelWindow("下载数据...", "Download...");
+        view_.Label = LinkText::Downloading;
         flags_.LinkState = 0;
         SendStep();
+        Publish();
         break;
     case check::LinkLost:
-        driver_.SetTimer1(false);
-        driver_.SetTimer2(false);
+        searching_ = false;
+        driver_->SetTimer1(false);
+        driver_->SetTimer2(false);
         SetHold(false); // also when the device vanished rather than the keep-alive giving up
         store_.RefreshGuard = false;
         flags_.LinkState = 0;
-        window_.LinkButtonLinked(false);
-        LinkLabelWindow("设备未连接", "Off Line");
-        window_.SetLinkLabelColour(ColourSilver);
-        UpdateStatus();
-        status_.HideStatus();
-        window_.ShowPcLink(false);
+        view_.LinkedLook = false;
+        view_.Label = LinkText::Offline;
+        view_.LabelColour = ColourSilver;
+        view_.Ended = LinkEnd::LinkLost;
+        view_.StatusShown = false;
+        view_.PcLinkShown = false;
+        Publish();
         break;
     case check::GiveUp:
-        driver_.SetTimer1(false);
-        driver_.SetTimer2(false);
+        searching_ = false;
+        driver_->SetTimer1(false);
+        driver_->SetTimer2(false);
         store_.RefreshGuard = false;
-        LinkLabelWindow("设备未连接", "Off Line");
-        window_.SetLinkLabelColour(ColourSilver);
-        window_.LinkButtonLinked(false);
-        driver_.CloseTcp();
-        UpdateStatus();
-        status_.HideStatus();
-        window_.ShowPcLink(false);
+        view_.Label = LinkText::Offline;
+        view_.LabelColour = ColourSilver;
+        view_.LinkedLook = false;
+        driver_->CloseTcp();
+        if (view_.Ended == LinkEnd::None) {
+            view_.Ended = flags_.DeviceAnswered ? LinkEnd::TransferGivenUp : LinkEnd::NoProcessor;
+        }
+        view_.StatusShown = false;
+        view_.PcLinkShown = false;
+        Publish();
         break;
     default:
         return;
     }
-    if (OnCheck) {
-        OnCheck(uMode);
-    }
+    observer_.StepDone(uMode);
 }
 
 void LinkLifecycle::HidCtlDeviceChange(const std::vector<HidDeviceInfo>& devices) {
@@ -537,7 +636,7 @@ void LinkLifecycle::HIDDeviceStaus(int Nindex) {
         }
     }
     if (HidFound) {
-        driver_.OpenHid(DevList[static_cast<std::size_t>(SelectedHid)]);
+        driver_->OpenHid(DevList[static_cast<std::size_t>(SelectedHid)]);
         sender_.commType = CommType::Hid;
         LinkBtnClick(true);
         return;
@@ -550,6 +649,7 @@ void LinkLifecycle::HIDDeviceStaus(int Nindex) {
         DisCheckWindow(check::LinkLost);
     } else if (flags_.LinkState != LinkOnline && sender_.commType == CommType::Hid) {
         if (SearchOnly && *SearchOnly == CommType::Hid) {
+            view_.Ended = LinkEnd::NoProcessor;
             DisCheckWindow(check::GiveUp);
             return;
         }
@@ -562,6 +662,7 @@ void LinkLifecycle::LeaveOnClose() {
     if (flags_.LinkState == LinkOnline) {
         flags_.LinkState = 0;
         sendPath_.PCtoMCUAckSign(LeaveNotice);
+        Publish();
     }
 }
 

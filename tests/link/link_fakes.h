@@ -1,9 +1,9 @@
 #pragma once
-// Fakes for driving the link lifecycle without Qt: windows, timers and a small
+// Fakes for driving the link lifecycle without Qt: its owner, timers and a small
 // processor that answers each request the way the real one does.
 
 #include "sonavel/link/frame.h"
-#include "sonavel/link/qt/lifecycle.h"
+#include "sonavel/link/link_lifecycle.h"
 #include "sonavel/model/tables.h"
 #include "tests/link/recording_transport.h"
 
@@ -13,59 +13,40 @@
 
 namespace dq5::test {
 
-class FakeWindow : public LinkWindow {
+// Records what the lifecycle tells its owner.
+class RecordingObserver : public LinkObserver {
 public:
-    void LinkLabelWindow(std::string_view c, std::string_view e) override {
-        labels.emplace_back(std::string(c) + "|" + std::string(e));
-    }
-    void SetLinkLabelColour(std::uint32_t rgb) override { colour = rgb; }
-    void LinkButtonLinked(bool l) override { linked = l; }
-    void ShowPcLink(bool s) override { pcLink = s; }
-    void HideSysLogo() override {}
-    void ClearUnlockStage() override { unlockStage = 0; }
-    void MarkFirstReadDone() override {
-        if (unlockStage == 0) {
-            unlockStage = 1;
+    void LinkChanged(const LinkView& v) override {
+        if (labels.empty() || labels.back() != v.Label) {
+            labels.push_back(v.Label);
         }
+        view = v;
+        ++views;
     }
-    void RefreshPage(int page) override { refreshed.push_back(page); }
-    int SelectPage() override { return 5 * 256; }
-    void RebuildDeviceModeBox(const std::array<std::string, 16>& n) override { boxA = n; }
-    void RebuildHintBoxes(const std::array<std::string, 16>& n) override { boxB = n; }
-    void InfoBox(BoxOwner, std::string_view, std::string_view, std::string_view en,
-                 std::string_view, int) override {
-        boxes.emplace_back(en);
+    void SearchStarted() override { ++searches; }
+    void TransferFinished(int first, int count, bool write) override {
+        transfers.push_back({first, count, write});
     }
-    void ShowMainWindow() override {}
-    void ShowMessage(std::string_view t) override { messages.emplace_back(t); }
-    void ApplyPitchValue(int) override {}
-    void ShowNewVersionNotice() override { notice = true; }
-    void DeviceIDLabel(std::string_view t) override { deviceId = t; }
+    void PresetStored(int uMode) override { stored.push_back(uMode); }
+    void StepDone(int uMode) override { checks.push_back(uMode); }
+    void Message(MessageId id) override { messages.push_back(id); }
+    void WrongModel() override { notice = true; }
+    void DeviceNumberChanged(const std::string& t) override { deviceId = t; }
 
-    std::vector<std::string> labels;
-    std::uint32_t colour = 0;
-    bool linked = false;
-    bool pcLink = false;
-    int unlockStage = 0;
-    std::vector<int> refreshed;
-    std::array<std::string, 16> boxA, boxB;
-    std::vector<std::string> boxes;
-    std::vector<std::string> messages;
+    struct Transfer {
+        int first, count; // first and last module
+        bool write;
+    };
+    LinkView view;
+    int views = 0;
+    std::vector<LinkText> labels;
+    int searches = 0;
+    std::vector<Transfer> transfers;
+    std::vector<int> stored;
+    std::vector<int> checks;
+    std::vector<MessageId> messages;
     bool notice = false;
     std::string deviceId;
-};
-
-class FakeStatus : public LinkStatus {
-public:
-    void Update(std::string_view, std::string_view, std::string_view com, int p) override {
-        comLabel = com;
-        percent = p;
-    }
-    void ShowStatus() override { shown = true; }
-    void HideStatus() override { shown = false; }
-    std::string comLabel;
-    int percent = 0;
-    bool shown = false;
 };
 
 class FakeDriver : public LinkDriver {

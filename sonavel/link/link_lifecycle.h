@@ -1,18 +1,17 @@
 #pragma once
 // The link lifecycle: the search over HID, serial ports and TCP, the bulk
 // transfers (full read, full write, modules 22 to 24), the completion steps and
-// the unlink. Plain C++ driven by the tick functions; TForm3 connects it to Qt
-// timers and transports, tests call the ticks directly.
+// the unlink. Plain C++ driven by the tick functions; the communications form
+// connects it to Qt timers and transports, tests call the ticks directly.
 
 #include "sonavel/link/link_state.h"
-#include "sonavel/link/link_ui.h"
-#include "sonavel/link/qt/link_window.h"
+#include "sonavel/link/link_driver.h"
+#include "sonavel/link/link_events.h"
 #include "sonavel/link/receive_parser.h"
 #include "sonavel/link/send_path.h"
 #include "sonavel/link/sender.h"
 #include "sonavel/model/parameter_store.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,10 +46,15 @@ struct StepRequest {
 StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int presetIndex,
                              const ParameterStore& store);
 
-class LinkLifecycle : public LinkUi {
+class LinkLifecycle : public LinkEvents {
 public:
-    LinkLifecycle(ParameterStore& store, LinkWindow& window, LinkStatus& status,
-                  LinkDriver& driver);
+    LinkLifecycle(ParameterStore& store, ProcessorData& data, LinkObserver& observer);
+    LinkLifecycle(const LinkLifecycle&) = delete;
+    LinkLifecycle& operator=(const LinkLifecycle&) = delete;
+
+    // The timers and transports; an idle driver until one is attached.
+    void SetDriver(LinkDriver& driver) { driver_ = &driver; }
+    void DetachDriver() { driver_ = &idle_; }
 
     // Link button (true) and unlink button (false); also the menu items.
     void LinkBtnClick(bool link);
@@ -69,25 +73,37 @@ public:
     // The close button of the main window: leaving notice when online.
     void LeaveOnClose();
 
-    // LinkUi: window effects of the send path and the parser.
-    void LinkLabelWindow(std::string_view uCStr, std::string_view uEnStr) override;
-    void ShowMessage(std::string_view text) override { window_.ShowMessage(text); }
-    void ApplyPitchValue(int value) override { window_.ApplyPitchValue(value); }
-    void ShowNewVersionNotice() override { window_.ShowNewVersionNotice(); }
+    // Reads only the given steps (module numbers 0..29 or system steps 30..41),
+    // then goes online again; only when online. Tools use it for a few modules.
+    bool ReadSteps(const std::vector<int>& steps);
+
+    // LinkEvents: what the send path and the parser report.
+    void LinkLabelWindow(LinkText text) override;
+    void Message(MessageId id) override { observer_.Message(id); }
+    void ApplyPitchValue(int value) override { observer_.PitchChanged(value); }
+    void ShowNewVersionNotice() override;
     void DeviceIDLabel(std::string_view text) override;
+    void SystemTextReceived(int slot) override { observer_.SystemTextReceived(slot); }
+    void Answered() override;
 
     FrameSender& Sender() { return sender_; }
     SendPath& Send() { return sendPath_; }
     ReceiveParser& Parser() { return parser_; }
-    LinkFlags& Flags() { return flags_; }
+    const LinkFlags& Flags() const { return flags_; }
     ParameterStore& Store() { return store_; }
     CommType Comm() const { return sender_.commType; }
     bool Online() const { return flags_.LinkState == LinkOnline; }
     int Progress() const;
-    const std::string& DeviceNumber() const { return deviceNumber_; }
-
-    // Called after every completion step (dq5ctl waits on these).
-    std::function<void(int uMode)> OnCheck;
+    const LinkView& View() const { return view_; }
+    // The processor answered something since the link started.
+    bool DeviceAnswered() const { return flags_.DeviceAnswered; }
+    // Only send path internals may change the flags; tests reach them here.
+    LinkFlags& FlagsForTest() { return flags_; }
+    // Waits for the answer to a frame the caller sends next (a stored preset):
+    // an answer that was already there must not count.
+    void ExpectAnswer() { flags_.AckReady = false; }
+    // Marks the preset store step pending (LinkState 0, PendingMode 3 or 23).
+    void ArmPresetStore(int uMode);
 
     // Search state.
     int SearchCount = 0;
@@ -99,11 +115,17 @@ public:
     // ComComboBox1: serial ports and the selected entry (-1 none).
     std::vector<std::string> ComPorts;
     int ComIndex = -1;
-    std::string TcpHost = "192.168.1.100";
+    // The processor's network address in its own network is a setting of the
+    // editor; nothing is reached before it is set.
+    std::string TcpHost;
     std::string TcpPort = "8899";
     // Keeps the search on one transport (command-line --hid/--serial/--tcp):
     // leaving it gives up instead.
     std::optional<CommType> SearchOnly;
+    // Tools: the first answer starts the read at once rather than at the next
+    // search tick, and the read after the search covers only these steps.
+    bool ReadAtOnce = false;
+    std::optional<std::vector<int>> SearchReadPlan;
 
     // Transfer state.
     int StepPos = 0;
@@ -116,27 +138,34 @@ private:
     void SendStep();
     void ResendLast();
     void StartTransfer(int first, int count, bool write);
+    void StartPlan(const std::vector<int>& steps);
     void TransferTimers();
     void SetHold(bool on);
     void UpdateStatus();
-    void SetComLabel(std::string text);
+    void ShowStatus(bool shown);
+    void SetComLabel(TransportLabel label);
     bool LeaveSearch(CommType next);
+    void Publish();
 
     ParameterStore& store_;
-    LinkWindow& window_;
-    LinkStatus& status_;
-    LinkDriver& driver_;
+    ProcessorData& data_;
+    LinkObserver& observer_;
+    IdleLinkDriver idle_;
+    LinkDriver* driver_ = &idle_;
     FrameSender sender_;
     LinkFlags flags_;
     SendPath sendPath_;
     ReceiveParser parser_;
 
-    std::string labelCn_ = "设备未连接";
-    std::string labelEn_ = "Off Line";
-    std::string comLabel_ = "COM1";
-    std::string deviceNumber_;
+    LinkView view_;
+    LinkView published_;
+    bool everPublished_ = false;
     int lastStep_ = 0; // the request sent last, for repeats
     int lastBlock_ = 0;
+    bool searching_ = false;
+    int transferFirst_ = 0;
+    std::vector<int> plan_; // steps of a planned read, empty otherwise
+    std::size_t planIndex_ = 0;
 };
 
 } // namespace dq5

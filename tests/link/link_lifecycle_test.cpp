@@ -1,16 +1,28 @@
-#include "sonavel/link/qt/lifecycle.h"
+// Link lifecycle: search order, transfers, repeats and give-up, completion steps.
+#include "sonavel/link/link_lifecycle.h"
 #include "tests/link/feed_unit.h"
-#include "tests/link/qt/link_fakes.h"
+#include "tests/link/link_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace dq5::test {
 namespace {
 
-constexpr int ReadS = ReadMode;   // 176
-constexpr int WriteS = WriteMode; // 183
-
 const HidDeviceInfo Dq5Hid{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""};
+
+// The status window's transport line.
+std::string Com(const TransportLabel& t) {
+    switch (t.Which) {
+    case TransportLabel::Kind::Usb:
+        return "  USB";
+    case TransportLabel::Kind::Serial:
+        return t.Port;
+    case TransportLabel::Kind::Network:
+        return "Network";
+    default:
+        return "";
+    }
+}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -18,7 +30,7 @@ protected:
         link.Sender().SetTransport(CommType::Hid, &hid);
         link.Sender().SetTransport(CommType::Serial, &serial);
         link.Sender().SetTransport(CommType::Tcp, &tcp);
-        link.OnCheck = [this](int m) { checks.push_back(m); };
+        link.SetDriver(driver);
     }
 
     // Units written since the last call, in order, as frames (report id and padding removed).
@@ -107,12 +119,12 @@ protected:
     }
 
     ParameterStore store;
-    FakeWindow window;
-    FakeStatus status;
+    ProcessorData data;
+    RecordingObserver obs;
     FakeDriver driver;
-    LinkLifecycle link{store, window, status, driver};
+    LinkLifecycle link{store, data, obs};
     RecordingTransport hid, serial, tcp;
-    std::vector<int> checks;
+    std::vector<int>& checks = obs.checks;
     bool silent = false;
     bool corruptNext = false;
 };
@@ -135,16 +147,20 @@ TEST_F(LifecycleTest, SerialFullReadRequestsEveryStepInOrderAndGoesOnline) {
     EXPECT_EQ(RunTransfer(), ExpectedFullRead(false));
     EXPECT_TRUE(link.Online());
     EXPECT_TRUE(driver.hold);
-    EXPECT_EQ(window.colour, ColourLime);
-    EXPECT_EQ(window.labels.back(), "设备已连接|Online");
-    EXPECT_EQ(window.unlockStage, 1);
+    EXPECT_EQ(obs.view.LabelColour, ColourLime);
+    EXPECT_EQ(obs.view.Label, LinkText::Online);
+    EXPECT_EQ(obs.view.LinkState, LinkOnline);
+    EXPECT_EQ(obs.labels,
+              (std::vector<LinkText>{LinkText::Searching, LinkText::Linking, LinkText::Online}));
+    ASSERT_EQ(obs.transfers.size(), 1u);
+    EXPECT_EQ(obs.transfers[0].count, 30); // modules 0..30: every page
     for (int m = 0; m <= 25; ++m) {
         for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
             ASSERT_EQ(store.DeviceValue(MakeAddr(m, s)), SimValue(m, s)) << m << "/" << s;
         }
     }
-    EXPECT_EQ(link.Parser().PresetNamesA[15], "A15");
-    EXPECT_EQ(link.Parser().PresetNamesB[0], "B0");
+    EXPECT_EQ(data.PresetNamesA[15], "A15");
+    EXPECT_EQ(data.PresetNamesB[0], "B0");
 }
 
 TEST_F(LifecycleTest, HidReadsModulesInBlocksOf25) {
@@ -204,10 +220,10 @@ TEST_F(LifecycleTest, HidWriteBlockCarriesTheSlotAfterTheModule) {
 
 TEST_F(LifecycleTest, ListBRecallReReadsModules22To24Only) {
     GoOnline();
-    link.Flags().AckReady = true;
+    link.FlagsForTest().AckReady = true;
     link.Send().SendDatatoMCU(7714, 3);
     EXPECT_EQ(AnswerAll(), std::vector<std::string>{"S 183 7714 3"});
-    EXPECT_EQ(window.labels.back(), "加载中...|Loading...");
+    EXPECT_EQ(obs.view.Label, LinkText::Loading);
     link.HoldTimerTimer();
     EXPECT_EQ(checks, std::vector<int>{check::RecallB});
     EXPECT_FALSE(driver.hold);
@@ -233,7 +249,7 @@ TEST_P(RecallTest, ReReadRequestsEachBlockOnceAndGoesOnline) {
     EXPECT_FALSE(link.Online());
     EXPECT_TRUE(driver.timer2);
     EXPECT_FALSE(driver.hold);
-    EXPECT_EQ(window.labels.back(), "加载中...|Loading...");
+    EXPECT_EQ(obs.view.Label, LinkText::Loading);
     std::vector<std::string> expected;
     if (c.mode == check::RecallA) {
         expected = ExpectedFullRead(c.hid);
@@ -276,7 +292,7 @@ TEST_F(LifecycleTest, CorruptedReplyIsRequestedAgain) {
         }
     }
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(window.messages, std::vector<std::string>{"数据包丢失数据 校验字不正确！"});
+    EXPECT_EQ(obs.messages, std::vector<MessageId>{MessageId::BadChecksum});
     link.Timer2Timer();
     EXPECT_EQ(AnswerAll(), std::vector<std::string>{block2});
     link.Timer2Timer();
@@ -287,7 +303,6 @@ struct SilenceCase {
     CommType comm;
     int stepsAnswered; // requests answered before the processor falls silent
     bool repeats;      // the unanswered request is sent a second time
-    bool early;        // the request is of step 0 or 1: repeated without limit
 };
 
 class SilenceTest : public LifecycleTest, public ::testing::WithParamInterface<SilenceCase> {};
@@ -329,24 +344,46 @@ TEST_P(SilenceTest, UnansweredRequestIsRepeatedThenGivenUp) {
         }
     }
     EXPECT_EQ(repeatTick >= 0, c.repeats);
-    if (c.early) {
-        EXPECT_EQ(repeatTick, 11); // steps 0 and 1 repeat every 11 ticks
-        EXPECT_EQ(checks, std::vector<int>{check::Answered});
-    } else {
-        if (c.repeats) {
-            EXPECT_EQ(repeatTick, 32); // about 1.6 s at 50 ms
-        }
-        EXPECT_EQ(checks, (std::vector<int>{check::Answered, check::GiveUp}));
-        EXPECT_FALSE(driver.timer2);
-        EXPECT_EQ(window.labels.back(), "设备未连接|Off Line");
+    if (c.repeats) {
+        EXPECT_EQ(repeatTick, 32); // about 1.6 s at 50 ms
     }
+    EXPECT_EQ(checks, (std::vector<int>{check::Answered, check::GiveUp}));
+    EXPECT_FALSE(driver.timer2);
+    EXPECT_EQ(obs.view.Label, LinkText::Offline);
+    EXPECT_EQ(obs.view.Ended, LinkEnd::TransferGivenUp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SilenceTest,
-                         ::testing::Values(SilenceCase{CommType::Serial, 3, true, false},
+                         ::testing::Values(SilenceCase{CommType::Serial, 3, true},
                                            // past modules 0 and 1 (four and three blocks)
-                                           SilenceCase{CommType::Hid, 10, false, false},
-                                           SilenceCase{CommType::Serial, 1, true, true}));
+                                           SilenceCase{CommType::Hid, 10, false},
+                                           // steps 0 and 1 wait no longer than the others
+                                           SilenceCase{CommType::Serial, 1, true},
+                                           SilenceCase{CommType::Hid, 2, false}));
+
+// A processor that falls silent right after the identity exchange: the first
+// request of the read is repeated once (not over HID) and then given up.
+TEST_P(SilenceTest, FirstRequestOfTheReadIsBounded) {
+    const auto c = GetParam();
+    if (c.comm == CommType::Hid) {
+        link.HidCtlDeviceChange({Dq5Hid});
+        AnswerSearch();
+    } else {
+        UseSerial();
+        Search();
+    }
+    ASSERT_EQ(TakeWritten().size(), 1u); // the first request, never answered
+    int sent = 0;
+    int ticks = 0;
+    for (; ticks < 1000 && checks.size() < 2; ++ticks) {
+        link.Timer2Timer();
+        sent += static_cast<int>(TakeWritten().size());
+    }
+    EXPECT_EQ(checks, (std::vector<int>{check::Answered, check::GiveUp}));
+    EXPECT_EQ(sent, c.comm == CommType::Hid ? 0 : 1);
+    EXPECT_EQ(ticks, 11 + 21 + 100); // about 6.6 s at 50 ms, 21 s at 160 ms
+    EXPECT_EQ(obs.view.Ended, LinkEnd::TransferGivenUp);
+}
 
 TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     link.TcpHost = "10.1.2.3";
@@ -357,7 +394,7 @@ TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     link.Timer1Timer();
     EXPECT_EQ(driver.tcpHost, "10.1.2.3");
     EXPECT_EQ(driver.tcpPort, 8899);
-    EXPECT_EQ(status.comLabel, "Network");
+    EXPECT_EQ(obs.view.Transport.Which, TransportLabel::Kind::Network);
     silent = true;
     EXPECT_EQ(AnswerAll(), std::vector<std::string>{"S 176 7702 0"});
     link.Timer1Timer();
@@ -368,6 +405,7 @@ TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     EXPECT_EQ(checks, std::vector<int>{check::GiveUp});
     EXPECT_FALSE(driver.timer1);
     EXPECT_GE(driver.tcpCloses, 1);
+    EXPECT_EQ(obs.view.Ended, LinkEnd::NoProcessor);
 }
 
 // A silent processor on HID: two identity requests there, then each serial
@@ -401,7 +439,7 @@ TEST_F(LifecycleTest, SilentSearchGoesHidThenEachSerialPortThenTcp) {
         link.Timer1Timer();
         const auto written = AnswerAll();
         EXPECT_EQ(link.Comm(), t.comm) << i;
-        EXPECT_EQ(status.comLabel, t.comLabel) << i;
+        EXPECT_EQ(Com(obs.view.Transport), t.comLabel) << i;
         EXPECT_EQ(driver.opened,
                   *t.opened ? std::vector<std::string>{t.opened} : std::vector<std::string>{})
             << i;
@@ -415,7 +453,7 @@ TEST_F(LifecycleTest, SilentSearchGoesHidThenEachSerialPortThenTcp) {
     EXPECT_TRUE(AnswerAll().empty());
     EXPECT_EQ(checks, std::vector<int>{check::GiveUp});
     EXPECT_FALSE(driver.timer1);
-    EXPECT_EQ(window.labels.back(), "设备未连接|Off Line");
+    EXPECT_EQ(obs.view.Label, LinkText::Offline);
 }
 
 TEST_F(LifecycleTest, WrongModelEndsTheSearch) {
@@ -425,7 +463,8 @@ TEST_F(LifecycleTest, WrongModelEndsTheSearch) {
     TakeWritten();
     Deliver(Frame(30, 22, {'Q', 'O', 'R', '-', 'D', 'Q', '4'}));
     EXPECT_EQ(checks, std::vector<int>{check::GiveUp});
-    EXPECT_TRUE(window.notice);
+    EXPECT_TRUE(obs.notice);
+    EXPECT_EQ(obs.view.Ended, LinkEnd::WrongModel);
     EXPECT_FALSE(driver.timer1);
     EXPECT_TRUE(TakeWritten().empty()); // nothing echoed
 }
@@ -452,7 +491,7 @@ TEST_F(LifecycleTest, HidRemovalWhileOnlineEndsTheLink) {
 TEST_F(LifecycleTest, SilentProcessorIsLostFiveSecondsAfterTheFirstUnansweredPoll) {
     GoOnline();
     silent = true;
-    link.Flags().AckReady = true;
+    link.FlagsForTest().AckReady = true;
     int firstPoll = -1;
     int lost = -1;
     for (int t = 1; t <= 2000 && lost < 0; ++t) {
@@ -476,7 +515,8 @@ TEST_F(LifecycleTest, UnlinkSendsTheLeavingNotice) {
     EXPECT_EQ(AnswerAll(), std::vector<std::string>{"S 183 7728 170"});
     EXPECT_FALSE(link.Online());
     EXPECT_FALSE(driver.hold);
-    EXPECT_FALSE(window.linked);
+    EXPECT_FALSE(obs.view.LinkedLook);
+    EXPECT_EQ(obs.view.Ended, LinkEnd::Unlinked);
 }
 
 } // namespace

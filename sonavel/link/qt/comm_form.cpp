@@ -1,4 +1,5 @@
-#include "sonavel/link/qt/tform3.h"
+// The communications form: Qt timers and transports around the link lifecycle.
+#include "sonavel/link/qt/comm_form.h"
 
 #include <algorithm>
 
@@ -11,8 +12,8 @@ std::span<const std::uint8_t> Bytes(const QByteArray& a) {
 }
 } // namespace
 
-TForm3::TForm3(ParameterStore& store, LinkWindow& window, LinkStatus& status, QObject* parent)
-    : QObject(parent), link_(store, window, status, *this) {
+TForm3::TForm3(LinkLifecycle& link, QObject* parent) : QObject(parent), link_(link) {
+    link_.SetDriver(*this);
     FrameSender& s = link_.Sender();
     s.SetTransport(CommType::Hid, &hid_);
     s.SetTransport(CommType::Serial, &serial_);
@@ -47,6 +48,7 @@ TForm3::~TForm3() {
     timer2_.stop();
     holdTimer_.stop();
     monitor_.Stop();
+    link_.DetachDriver();
 }
 
 void TForm3::StartHidWatch(int pollMs) {

@@ -1,9 +1,9 @@
 #pragma once
 // TForm2, the link status window ("设备状态"): a warning line, a copy of the
 // main window's link label, the transport being tried and a percentage bar.
-// Closing it only hides it.
+// It follows the session's link view; closing it only hides it.
 
-#include "sonavel/link/qt/link_window.h"
+#include "sonavel/session/session_events.h"
 
 #include <QDialog>
 
@@ -12,7 +12,7 @@ class QProgressBar;
 
 namespace dq5 {
 
-class TForm2 : public QDialog, public LinkStatus {
+class TForm2 : public QDialog, public SessionObserver {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
@@ -20,10 +20,8 @@ public:
     // 1 Chinese, 0 English.
     void SetLanguage(int language);
 
-    void Update(std::string_view cnText, std::string_view enText, std::string_view comLabel,
-                int percent) override;
-    void ShowStatus() override;
-    void HideStatus() override;
+    // Texts, progress and visibility from the link view.
+    void LinkChanged(const LinkView& view) override;
 
     QLabel* WarnLabel = nullptr;
     QLabel* LinkLabel = nullptr;
@@ -34,8 +32,7 @@ private:
     void ApplyTexts();
 
     int language_ = 1;
-    QString cn_;
-    QString en_;
+    LinkText label_ = LinkText::Offline;
 };
 
 } // namespace dq5
