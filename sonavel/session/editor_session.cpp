@@ -228,6 +228,9 @@ MessageId FileMessageId(FileError e) {
         return MessageId::FileCorrupted;
     case FileError::WriteFailed:
         return MessageId::FileSaveFailed;
+    case FileError::IsDirectory:
+    case FileError::BadChecksum:
+    case FileError::ValueRange:
     case FileError::Unreadable:
     case FileError::None:
         break;
