@@ -348,15 +348,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         const ModuleAddr a = Tag(label);
         const int place = HintNumber(label);
         for (int i = 0; i < 4; ++i) {
-            Colour(w_.Widget(t.CompanionAt(a, i)), i == place ? ModeOn : ModeOff);
-        }
-        if (QWidget* own = w_.Widget(t.CompanionAt(a, place)); own != nullptr) {
-            Background(own, ModeOn);
-            for (int i = 0; i < 4; ++i) {
-                if (i != place) {
-                    Background(w_.Widget(t.CompanionAt(a, i)), ModeOff);
-                }
-            }
+            Background(w_.Widget(t.CompanionAt(a, i)), i == place ? ModeOn : ModeOff);
         }
         return 0;
     }
@@ -754,6 +746,37 @@ void ChangeDispatch::ValuesChanged(const ValuesChange& c) {
     if (c.Cause == ChangeCause::TransferDone) {
         RefreshPage(100);
     }
+}
+
+int ChangeDispatch::CurrentPoint(int pageKind) const {
+    return pageKind >= 0 && pageKind < static_cast<int>(st_.CurrentPoint.size())
+               ? st_.CurrentPoint[static_cast<std::size_t>(pageKind)]
+               : 0;
+}
+
+LastChange ChangeDispatch::LastChanged() const {
+    return {st_.LastChangeAddress, st_.LastChangeValue};
+}
+
+void ChangeDispatch::ActivateEdit(ModuleAddr address) {
+    auto* edit = qobject_cast<EditBox*>(At(address));
+    if (edit != nullptr && edit->isEnabled() && edit->isVisible()) {
+        EditClick(edit);
+    }
+}
+
+void ChangeDispatch::ApplyDragged(DragTarget target, ModuleAddr address, double raw) {
+    QWidget* c = target == DragTarget::FilterFrequency
+                     ? w_.Widget(Tables().PartnerAt(address))
+                     : At(address);
+    if (target != DragTarget::FilterFrequency) {
+        st_.ActiveEdit = c;
+    }
+    ApplyValue(c, 0, false, raw);
+}
+
+void ChangeDispatch::StepActiveEdit(int code) {
+    ApplyTypedText(code);
 }
 
 void ChangeDispatch::RedrawCurve(int point) {

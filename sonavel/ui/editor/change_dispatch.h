@@ -95,6 +95,13 @@ public:
     void SystemSwitchClick(BitmapButton* b);
     void DeqTypeClick(BitmapButton* b);
 
+    // The curve view's requests.
+    int CurrentPoint(int pageKind) const override;
+    LastChange LastChanged() const override;
+    void ActivateEdit(ModuleAddr address) override;
+    void ApplyDragged(DragTarget target, ModuleAddr address, double raw) override;
+    void StepActiveEdit(int code) override;
+
     DispatchState& State() { return st_; }
     const DispatchState& State() const { return st_; }
 

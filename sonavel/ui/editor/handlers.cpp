@@ -59,6 +59,7 @@ void ChangeDispatch::EditClick(EditBox* e) {
     if (At(Tag(e)) != e) {
         return;
     }
+    w_.SetWheelActive(true);
     st_.ActiveEdit = e;
     e->setFocus();
     st_.ActiveEditText = e->text();
