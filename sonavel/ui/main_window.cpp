@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -992,9 +993,17 @@ void TForm1::StepMasterVolume(const char* name, int step) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     // Key preview: the window sees keys before its controls and lets them pass on.
+    // A key ignored by a control comes again for each of its parents; a new key can
+    // reuse the old one's address, so only the way up marks a repeat.
     static const QEvent* lastSeen = nullptr;
-    if (e->type() == QEvent::KeyPress && e != lastSeen) {
-        auto* w = qobject_cast<QWidget*>(watched);
+    static QPointer<QWidget> lastWatched;
+    auto* w = qobject_cast<QWidget*>(watched);
+    const bool repeat = e == lastSeen && w != nullptr && lastWatched != nullptr &&
+                        w != lastWatched && w->isAncestorOf(lastWatched);
+    if (e->type() == QEvent::KeyPress && w != nullptr && w->window() == this) {
+        lastWatched = w;
+    }
+    if (e->type() == QEvent::KeyPress && !repeat) {
         if (w != nullptr && w->window() == this) {
             lastSeen = e;
             switch (static_cast<QKeyEvent*>(e)->key()) {
