@@ -1,9 +1,11 @@
 // Sonavel: the DQ5 editor program. Creates its windows in their fixed order and runs.
 #include "sonavel/eq/eq_curve_view.h"
-#include "sonavel/link/qt/tform2.h"
+#include "sonavel/link/qt/comm_form.h"
+#include "sonavel/link/qt/status_window.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/startup_report.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -133,9 +136,9 @@ int main(int argc, char** argv) {
     }
     ApplyDarkStyle(app);
 
-    // STUB(session): the editor session owns the store; until it is attached the
-    // window edits a store of its own and the link settings wait here.
-    ParameterStore store;
+    // The editor session owns the store; every window edits it through the session.
+    EditorSession session;
+    ParameterStore& store = session.Store();
     WindowSetup setup;
     if (opt.Size.isValid()) {
         setup.ScreenWidth = std::max(opt.Size.width(), 1258);
@@ -152,7 +155,15 @@ int main(int argc, char** argv) {
     TForm6 inputPanel(main.Kit(), nullptr);
     TForm7 notice(nullptr);
     main.AttachPanels(&sysPanel, &savePanel, &inputPanel, &notice);
-    // STUB(session): TForm3 (transports and timers) is created here with the session.
+    // The communications form: transports and timers of the session's link.
+    TForm3 comm(session.Lifecycle());
+    session.AttachDriver(comm);
+    session.SetLinkSettings(opt.Link);
+    auto* dispatch = new ChangeDispatch(main, session);
+    main.SetDispatch(dispatch);
+    dispatch->ConnectHandlers();
+    session.AddObserver(main);
+    session.AddObserver(status);
 
 #ifdef DQ5_HAVE_AUDIO
     main.View()->Editor().StartAnalyserCapture(std::make_unique<QtAudioCapture>());
@@ -180,16 +191,41 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             QTimer::singleShot(0, &app, &QApplication::quit);
         }
+        // A chosen transport links at once; otherwise the HID watch's first report
+        // starts the search by itself.
+        if (opt.Link.Only && *opt.Link.Only != CommType::Hid) {
+            session.Link();
+        } else {
+            comm.StartHidWatch();
+        }
         if (!opt.Screenshot.isEmpty()) {
-            // STUB(session): waits for the link to go online once the session exists;
-            // until then the picture is taken after the first paint.
-            QTimer::singleShot(opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 300, &main, [&] {
+            // With a chosen transport the picture waits for the link to come online
+            // (at most --quit-after seconds, 20 by default); otherwise it follows the
+            // first paint.
+            auto shoot = [&] {
                 const bool ok = main.grab().save(opt.Screenshot, "PNG");
                 if (!ok) {
                     std::fprintf(stderr, "Sonavel: cannot write %s\n", qPrintable(opt.Screenshot));
                 }
                 QApplication::exit(ok ? 0 : 1);
-            });
+            };
+            if (opt.Link.Only) {
+                auto* poll = new QTimer(&main);
+                const int limit = opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 20000;
+                auto* clock = new QElapsedTimer;
+                clock->start();
+                QObject::connect(poll, &QTimer::timeout, &main, [&, poll, clock, limit, shoot] {
+                    if (session.Online() || clock->elapsed() >= limit) {
+                        poll->stop();
+                        delete clock;
+                        QTimer::singleShot(300, &main, shoot);
+                    }
+                });
+                poll->start(100);
+            } else {
+                QTimer::singleShot(opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 300, &main,
+                                   shoot);
+            }
         } else if (opt.QuitAfter >= 0) {
             QTimer::singleShot(int(opt.QuitAfter * 1000), &app, &QApplication::quit);
         }

@@ -516,12 +516,8 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
         const bool same = bar->Position() == v;
         bar->SetPosition(v);
         if (same) {
-            // No change signal: the pane still has to show the stored value.
-            if (auto* pane = qobject_cast<ValuePane*>(w_.Widget(t.PartnerAt(a)))) {
-                ApplyValue(pane, 0, false, bar->Position());
-            } else if (auto* edit = qobject_cast<EditBox*>(At(a)); edit != nullptr) {
-                ApplyValue(edit, 0, true, v);
-            }
+            // No change signal: its handler still has to show the value in the pane.
+            emit bar->Changed(bar);
         }
     } else if (auto* b = qobject_cast<BitmapButton*>(c)) {
         SetHint(b, v != 0 ? "0" : "1");
@@ -615,7 +611,7 @@ void ChangeDispatch::RefreshPage(int module) {
         const int r = out.RightModule;
         for (int s : {10, 11}) {
             if (auto* bar = qobject_cast<Slider*>(At(MakeAddr(r, s)))) {
-                bar->SetPosition(store.UiValue(MakeAddr(r, s)));
+                RefreshControl(bar, MakeAddr(r, s), store.UiValue(MakeAddr(r, s)));
             }
         }
         if (auto* box = qobject_cast<DropList*>(Named("MainLRLinkBox"))) {

@@ -94,7 +94,11 @@ TEST_F(DispatchTest, KeyedDigitsAreKeptAndOtherKeysDropped) {
     freq->clear();
     QTest::keyClicks(freq, "12a");
     EXPECT_EQ(freq->text(), "12");
-    EXPECT_TRUE(Sent().empty()); // nothing until Enter or leaving the edit
+    // Nothing for the edit until Enter or leaving it; "a" still steps the music
+    // master volume, as the window sees every key first.
+    for (const std::string& f : Sent()) {
+        EXPECT_EQ(f.substr(0, 5), "25/1=") << f;
+    }
 }
 
 TEST_F(DispatchTest, ArrowOnFrequencyStepsTheBandGain) {
