@@ -94,6 +94,7 @@ public:
     void EqResetClick();
     void SystemSwitchClick(BitmapButton* b);
     void DeqTypeClick(BitmapButton* b);
+    void SpectrumClick(BitmapButton* b);
 
     // The curve view's requests.
     int CurrentPoint(int pageKind) const override;

@@ -1,4 +1,5 @@
 // The handler families of the editor pages, connected by control kind.
+#include "sonavel/eq/eq_curve_editor.h"
 #include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/binding.h"
@@ -436,6 +437,25 @@ void ChangeDispatch::DeqTypeClick(BitmapButton* b) {
     }
 }
 
+void ChangeDispatch::SpectrumClick(BitmapButton* b) {
+    int on = ButtonAction(b, 11);
+    EqCurveEditor* editor = w_.View() != nullptr ? &w_.View()->Editor() : nullptr;
+    if (editor == nullptr) {
+        return;
+    }
+    if (on == 1 && !editor->SwitchAnalyser(true)) {
+        QMessageBox::information(&w_, QString(),
+                                 w_.State().Language == Chinese ? QString("没检测到音频设备")
+                                                                : QString("Audio device is not detected"));
+        SetHint(b, "0");
+        b->SetDown(false);
+        on = 0;
+    }
+    if (on == 0) {
+        editor->SwitchAnalyser(false); // redraws the curve without the bars
+    }
+}
+
 // --- Connections ----------------------------------------------------------------------------------
 
 void ChangeDispatch::ConnectHandlers() {
@@ -483,6 +503,17 @@ void ChangeDispatch::ConnectHandlers() {
                 connect(l, &DropList::Changed, this, &ChangeDispatch::FilterTypeChange);
             } else if (name.contains("ModeBox") || name.startsWith("DEQTypeBox")) {
                 connect(l, &DropList::Changed, this, &ChangeDispatch::ModeChange);
+                // The BY / PEQ / LS / HS labels choose the mode as the list does.
+                for (int place = 0; place < 4; ++place) {
+                    if (auto* label = qobject_cast<Label*>(
+                            w_.Widget(t.CompanionAt(Tag(l), place)))) {
+                        connect(label, &Label::Clicked, l, [l, place] { l->SetItemIndex(place); });
+                    }
+                }
+            }
+            // The small button beside a list opens it.
+            if (auto* drop = w_.findChild<PlainButton*>(name + "Btn")) {
+                connect(drop, &PlainButton::Clicked, l, [l] { l->DropDown(); });
             }
         } else if (auto* b = qobject_cast<BitmapButton*>(w)) {
             if (name.contains("PhaseBtn")) {
@@ -533,6 +564,16 @@ void ChangeDispatch::ConnectHandlers() {
         if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
             connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::HintButtonClick);
         }
+    }
+    if (auto* b = button("PinPPBtn")) {
+        connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::SpectrumClick);
+    }
+    if (auto* b = button("PinDCFBtn")) {
+        connect(b, &BitmapButton::Clicked, this, [this](BitmapButton* x) {
+            if (w_.View() != nullptr) {
+                w_.View()->Editor().SetLowTrigger(ButtonAction(x, 11) == 1);
+            }
+        });
     }
     if (auto* reset = qobject_cast<PlainButton*>(Named("EQResetBtn"))) {
         connect(reset, &PlainButton::Clicked, this, [this] { EqResetClick(); });

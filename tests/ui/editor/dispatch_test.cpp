@@ -101,6 +101,26 @@ TEST_F(DispatchTest, KeyedDigitsAreKeptAndOtherKeysDropped) {
     }
 }
 
+TEST_F(DispatchTest, ClearedEditComesBackOnLeaving) {
+    auto* gain = Find<EditBox>("MusGainEdit2");
+    QTest::mouseClick(gain, Qt::LeftButton);
+    const QString before = gain->text();
+    gain->clear();
+    dispatch->EditExit(gain);
+    EXPECT_EQ(gain->text(), before);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, ModeLabelChoosesTheBandMode) {
+    const ModuleAddr mode = MakeAddr(0, EqSlot(0, 1, 0));
+    auto* hs = qobject_cast<ui::Label*>(
+        window->Widget(window->Tables().CompanionAt(mode, 3)));
+    ASSERT_NE(hs, nullptr);
+    hs->Click();
+    EXPECT_EQ(Find<DropList>("MusModeBox2")->ItemIndex(), 3);
+    EXPECT_EQ(Sent(), Frames{At(0, SlotOf(mode), 3)});
+}
+
 TEST_F(DispatchTest, ArrowOnFrequencyStepsTheBandGain) {
     auto* freq = Find<EditBox>("MusFreEdit1");
     auto* gain = Find<EditBox>("MusGainEdit1");
