@@ -3,6 +3,7 @@
 
 #include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
+#include "sonavel/link/qt/link_texts.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
@@ -773,6 +774,22 @@ void ChangeDispatch::ApplyDragged(DragTarget target, ModuleAddr address, double 
 
 void ChangeDispatch::StepActiveEdit(int code) {
     ApplyTypedText(code);
+}
+
+void ChangeDispatch::ShowMessage(const SessionMessage& m) {
+    const int lang = w_.State().Language;
+    const std::string_view text = MessageTextPair(m.Id).In(lang);
+    if (text.empty()) {
+        return; // file messages are worded by the file windows
+    }
+    const std::string_view caption = MessageCaptionPair(m.Id).In(lang);
+    auto* box = new QMessageBox(QMessageBox::Information,
+                                QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                                QMessageBox::Ok, &w_);
+    box->setObjectName("SessionMessageBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void ChangeDispatch::RedrawCurve(int point) {

@@ -108,6 +108,8 @@ public:
 
     // SessionObserver: a finished read, recall or file write redraws every page.
     void ValuesChanged(const ValuesChange& c) override;
+    // Link messages in the interface language, in a box that does not block the link.
+    void ShowMessage(const SessionMessage& m) override;
 
 private:
     ParameterStore& Store();
