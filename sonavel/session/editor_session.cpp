@@ -221,10 +221,13 @@ MessageId FileMessageId(FileError e) {
     switch (e) {
     case FileError::NotFound:
     case FileError::BadName:
+    case FileError::IsDirectory:
         return MessageId::FileNotFound;
     case FileError::FormatError:
         return MessageId::FileFormatError;
     case FileError::Corrupted:
+    case FileError::BadChecksum:
+    case FileError::ValueRange:
         return MessageId::FileCorrupted;
     case FileError::WriteFailed:
         return MessageId::FileSaveFailed;

@@ -1,6 +1,7 @@
 // Sonavel: the DQ5 editor program. Creates its windows in their fixed order and runs.
 #include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/link/qt/comm_form.h"
+#include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/status_window.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -134,11 +134,8 @@ int main(int argc, char** argv) {
     if (!Parse(app, opt)) {
         return 2;
     }
-    ApplyDarkStyle(app);
 
-    // The editor session owns the store; every window edits it through the session.
     EditorSession session;
-    ParameterStore& store = session.Store();
     WindowSetup setup;
     if (opt.Size.isValid()) {
         setup.ScreenWidth = std::max(opt.Size.width(), 1258);
@@ -147,23 +144,38 @@ int main(int argc, char** argv) {
 
     // Windows in their order: main window, status window, volume/system panel, save
     // panel, input panel, new-version notice, then the communications form.
-    TForm1 main(store, setup);
+    TForm1 main(session.Store(), setup);
     main.setWindowTitle("KaraoKe Digital Signal Processor");
+    session.AddObserver(main);
     TForm2 status;
+    session.AddObserver(status);
     TForm4 sysPanel(main.Kit(), nullptr);
     TForm5 savePanel(main.Kit(), nullptr);
     TForm6 inputPanel(main.Kit(), nullptr);
     TForm7 notice(nullptr);
     main.AttachPanels(&sysPanel, &savePanel, &inputPanel, &notice);
-    // The communications form: transports and timers of the session's link.
     TForm3 comm(session.Lifecycle());
     session.AttachDriver(comm);
-    session.SetLinkSettings(opt.Link);
+    // The change dispatch: every value control reaches the processor through it.
     auto* dispatch = new ChangeDispatch(main, session);
     main.SetDispatch(dispatch);
     dispatch->ConnectHandlers();
-    session.AddObserver(main);
-    session.AddObserver(status);
+
+    LinkSettings link = opt.Link;
+    if (!link.Only) {
+        for (const QString& p : SerialTransport::PortList()) {
+            link.SerialPorts.push_back(p.toStdString());
+        }
+        link.SerialIndex = link.SerialPorts.empty() ? -1 : 0;
+    }
+    session.SetLinkSettings(link);
+    // Closing the window: the leaving notice when online.
+    QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
+
+    // The one style sheet goes on the application once every window exists and before
+    // any is shown: set earlier, every widget tree attached to a page or a scroll box
+    // is restyled at each move (about 0.8 s more start-up here).
+    ApplyDarkStyle(app);
 
 #ifdef DQ5_HAVE_AUDIO
     main.View()->Editor().StartAnalyserCapture(std::make_unique<QtAudioCapture>());
@@ -185,23 +197,23 @@ int main(int argc, char** argv) {
                 main.ShowPageIndex(opt.Page);
             }
         }
+        // The first HID report starts a link by itself; a transport chosen on the
+        // command line is searched at once instead.
+        if (!opt.Link.Only || opt.Link.Only == CommType::Hid) {
+            comm.StartHidWatch();
+        } else {
+            session.Lifecycle().HidFound = false;
+            session.Link();
+        }
         if (opt.StartupReport) {
             std::printf("window_shown_ms %.1f\nresident_kib %ld\n",
                         MillisecondsSinceProcessStart(), ResidentKib());
             std::fflush(stdout);
             QTimer::singleShot(0, &app, &QApplication::quit);
         }
-        // A chosen transport links at once; otherwise the HID watch's first report
-        // starts the search by itself.
-        if (opt.Link.Only && *opt.Link.Only != CommType::Hid) {
-            session.Link();
-        } else {
-            comm.StartHidWatch();
-        }
         if (!opt.Screenshot.isEmpty()) {
-            // With a chosen transport the picture waits for the link to come online
-            // (at most --quit-after seconds, 20 by default); otherwise it follows the
-            // first paint.
+            // The picture is taken once the link is online (after the page refresh), or
+            // when the time limit (--quit-after, else 3 s) runs out.
             auto shoot = [&] {
                 const bool ok = main.grab().save(opt.Screenshot, "PNG");
                 if (!ok) {
@@ -209,23 +221,9 @@ int main(int argc, char** argv) {
                 }
                 QApplication::exit(ok ? 0 : 1);
             };
-            if (opt.Link.Only) {
-                auto* poll = new QTimer(&main);
-                const int limit = opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 20000;
-                auto* clock = new QElapsedTimer;
-                clock->start();
-                QObject::connect(poll, &QTimer::timeout, &main, [&, poll, clock, limit, shoot] {
-                    if (session.Online() || clock->elapsed() >= limit) {
-                        poll->stop();
-                        delete clock;
-                        QTimer::singleShot(300, &main, shoot);
-                    }
-                });
-                poll->start(100);
-            } else {
-                QTimer::singleShot(opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 300, &main,
-                                   shoot);
-            }
+            QTimer::singleShot(opt.QuitAfter >= 0 ? int(opt.QuitAfter * 1000) : 3000, &main, shoot);
+            QObject::connect(&main, &TForm1::WentOnline, &main,
+                             [shoot] { QTimer::singleShot(200, shoot); });
         } else if (opt.QuitAfter >= 0) {
             QTimer::singleShot(int(opt.QuitAfter * 1000), &app, &QApplication::quit);
         }

@@ -3,6 +3,7 @@
 
 #include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
+#include "sonavel/link/qt/link_texts.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
@@ -14,14 +15,15 @@
 #include "sonavel/ui/style.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -173,6 +175,7 @@ void StubDispatch::RefreshPage(int module) {
         }
     } else if (module >= 0 && module < ModuleCount) {
         fill(module);
+        fill(25); // the master volumes stay in view
     }
     store.RefreshGuard = false;
     window_.State().Page.BindingBusy = false;
@@ -445,6 +448,7 @@ void TForm1::BuildLeftColumn() {
     for (const auto& v : vols) {
         auto* cap = new QLabel(volBox_);
         Tr(cap, v.Zh, v.En);
+        cap->setMinimumWidth(40);
         g->addWidget(cap, r, 0);
         auto* bar = static_cast<Slider*>(kit_->MakeControlAt(MakeAddr(25, v.Slot), volBox_));
         bar->setRange(0, 80);
@@ -533,8 +537,10 @@ void TForm1::BuildPageArea() {
     const char* captions[] = {"音乐", "话筒", "效果", "主输出", "中置", "超低音", "后置", "系统",
                               "DEQ"};
     int i = 0;
+    // Each page is built apart and attached whole: a widget tree moved under a styled
+    // parent is styled once, while one built in place is restyled at every move.
     for (PageBuilder build : PageBuilders) {
-        pages_->addTab(build(*kit_, pages_), captions[i++]);
+        pages_->addTab(build(*kit_, nullptr), captions[i++]);
     }
     strips_.push_back({findChild<QScrollArea*>("MusScrollBox"), findChild<QWidget*>("LeftAddBtn"),
                        findChild<QWidget*>("RightAddBtn"), 888});
@@ -566,12 +572,29 @@ void TForm1::BuildUnlockBox() {
     unlock_->hide();
 }
 
+namespace {
+// Every named widget under `root` by name (the first of a name wins), in one walk.
+QHash<QString, QWidget*> NamedWidgets(const QWidget* root) {
+    QHash<QString, QWidget*> byName;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    byName.reserve(all.size());
+    for (QWidget* w : all) {
+        const QString n = w->objectName();
+        if (!n.isEmpty() && !byName.contains(n)) {
+            byName.insert(n, w);
+        }
+    }
+    return byName;
+}
+} // namespace
+
 void TForm1::ResolveControls() {
+    const QHash<QString, QWidget*> byName = NamedWidgets(this);
     widgets_.assign(tables_.Controls().size(), nullptr);
     for (std::size_t i = 0; i < widgets_.size(); ++i) {
         const ControlDesc& d = tables_.Controls()[i];
         if (d.Form == FormId::Main) {
-            widgets_[i] = findChild<QWidget*>(QString::fromStdString(d.Name));
+            widgets_[i] = byName.value(QString::fromStdString(d.Name));
         }
     }
 }
@@ -585,11 +608,15 @@ void TForm1::AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPane
     const std::pair<FormId, QWidget*> forms[] = {{FormId::VolumePanel, sysPanel},
                                                  {FormId::SavePanel, savePanel},
                                                  {FormId::InputPanel, inputPanel}};
-    for (std::size_t i = 0; i < widgets_.size(); ++i) {
-        const ControlDesc& d = tables_.Controls()[i];
-        for (const auto& [form, w] : forms) {
-            if (d.Form == form && w != nullptr) {
-                widgets_[i] = w->findChild<QWidget*>(QString::fromStdString(d.Name));
+    for (const auto& [form, w] : forms) {
+        if (w == nullptr) {
+            continue;
+        }
+        const QHash<QString, QWidget*> byName = NamedWidgets(w);
+        for (std::size_t i = 0; i < widgets_.size(); ++i) {
+            const ControlDesc& d = tables_.Controls()[i];
+            if (d.Form == form) {
+                widgets_[i] = byName.value(QString::fromStdString(d.Name));
             }
         }
     }
@@ -706,6 +733,14 @@ void TForm1::showEvent(QShowEvent* e) {
         shownOnce_ = true;
         FormShow();
     }
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    // Closing is never refused and ends the program, floating panels open or not (the
+    // program sends the leaving notice on its way out).
+    QWidget::closeEvent(e);
+    e->accept();
+    QCoreApplication::quit();
 }
 
 void TForm1::FormShow() {
@@ -993,19 +1028,12 @@ void TForm1::StepMasterVolume(const char* name, int step) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     // Key preview: the window sees keys before its controls and lets them pass on.
-    // A key ignored by a control comes again for each of its parents; a new key can
-    // reuse the old one's address, so only the way up marks a repeat.
-    static const QEvent* lastSeen = nullptr;
-    static QPointer<QWidget> lastWatched;
-    auto* w = qobject_cast<QWidget*>(watched);
-    const bool repeat = e == lastSeen && w != nullptr && lastWatched != nullptr &&
-                        w != lastWatched && w->isAncestorOf(lastWatched);
-    if (e->type() == QEvent::KeyPress && w != nullptr && w->window() == this) {
-        lastWatched = w;
-    }
-    if (e->type() == QEvent::KeyPress && !repeat) {
-        if (w != nullptr && w->window() == this) {
-            lastSeen = e;
+    // A key goes to the focus widget and then up its parents; act once, at the first.
+    if (e->type() == QEvent::KeyPress) {
+        QWidget* focus = QApplication::focusWidget();
+        auto* w = qobject_cast<QWidget*>(watched);
+        const bool first = focus != nullptr ? watched == focus : watched == this;
+        if (first && w != nullptr && w->window() == this) {
             switch (static_cast<QKeyEvent*>(e)->key()) {
             case Qt::Key_Q: StepMasterVolume("SysMusNormalVolBar", 1); break;
             case Qt::Key_A: StepMasterVolume("SysMusNormalVolBar", -1); break;
@@ -1024,20 +1052,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
 // --- Session ----------------------------------------------------------------------------------
 
 void TForm1::LinkChanged(const LinkView& view) {
-    // The texts of the link states; the full set of link captions comes with the dispatch.
-    struct Text {
-        const char* Zh;
-        const char* En;
-    };
-    static const Text texts[] = {{"设备未连接", "Off Line"},   {"正在搜索设备", "Searching"},
-                                 {"正在连接", "Linking"},      {"设备已连接", "On Line"},
-                                 {"正在读取", "Loading"},      {"正在保存", "Saving"},
-                                 {"正在下载", "Downloading"}};
-    const Text& t = texts[static_cast<int>(view.Label)];
-    SetPair(linkLabel_, t.Zh, t.En, state_.Language);
+    const TextPair t = LinkTextPair(view.Label);
+    SetPair(linkLabel_, QString::fromUtf8(t.Cn.data(), static_cast<int>(t.Cn.size())),
+            QString::fromUtf8(t.En.data(), static_cast<int>(t.En.size())), state_.Language);
     linkLabel_->setStyleSheet(QString("color: %1;").arg(QColor::fromRgb(view.LabelColour).name()));
     Find<QWidget>("Image_PCLink")->setVisible(view.PcLinkShown);
     Find<QWidget>("Image_Unlink")->setVisible(!view.PcLinkShown);
+    const bool online = view.LinkState == 2 && linkState_ != 2;
+    linkState_ = view.LinkState;
+    if (online) {
+        emit WentOnline();
+    }
+}
+
+void TForm1::ValuesChanged(const ValuesChange& change) {
+    if (change.Cause != ChangeCause::TransferDone || !state_.StartupDone) {
+        return;
+    }
+    // A finished read: the page selector for the current page, then every page.
+    store_.PullFromDevice();
+    const PageChoice c =
+        SelectPage(state_.Page.CurrentNavTag, state_.Page, store_, state_.ManualMode != 0);
+    ApplyPageChoice(c);
+    dispatch_->RefreshPage(100);
+    view_->RedrawEQCurve(AllPoints, state_.Page.CurrentModule);
 }
 
 // --- EqViewHost ---------------------------------------------------------------------------------

@@ -102,8 +102,10 @@ public:
     bool UnlockBoxVisible() const;
     void ShowUnlockBox(bool shown);
 
-    // SessionObserver: the link label, its colour and the link picture.
+    // SessionObserver: the link label, its colour and the link picture; after a
+    // finished transfer the page selector and the page refresh run again.
     void LinkChanged(const LinkView& view) override;
+    void ValuesChanged(const ValuesChange& change) override;
 
     // EqViewHost.
     int CurrentPage() const override { return state_.Page.CurrentPage; }
@@ -127,9 +129,12 @@ public:
 signals:
     // FormShow finished (StartupDone set).
     void Started();
+    // The link went online.
+    void WentOnline();
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -194,6 +199,7 @@ private:
     bool wheelActive_ = false;
     bool shownOnce_ = false;
     bool dragging_ = false;
+    int linkState_ = 0;
     QPoint dragOffset_;
 };
 

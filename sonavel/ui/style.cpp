@@ -7,14 +7,9 @@
 
 namespace dq5::ui {
 
-QString FontFamilies() {
-    return QStringLiteral("\"Noto Sans CJK SC\", \"WenQuanYi Micro Hei\", \"DejaVu Sans\", sans-serif");
-}
-
 QString DarkStyleSheet() {
     using namespace palette;
     const QString sheet = QStringLiteral(R"(
-* { font-family: %FONT%; font-size: 11px; color: %TEXT%; }
 QWidget#TForm1, QDialog, QWidget[window="panel"] { background: %WIN%; }
 QGroupBox { border: 1px solid %BORDER%; border-radius: 3px; margin-top: 12px; padding-top: 4px; background: %PANEL%; }
 QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; color: %ACCENT%; }
@@ -33,6 +28,7 @@ QLabel#LinkLabel { color: %OFFLINE%; }
 QPushButton { background: %FIELD%; border: 1px solid %BORDER%; border-radius: 3px; padding: 2px 6px; }
 QPushButton:hover { border-color: %ACCENT%; }
 QPushButton:checked { background: %ACCENT%; color: #101010; }
+QPushButton[phase="true"] { padding: 0; }
 QPushButton[nav="true"] { font-weight: bold; min-height: 26px; }
 QToolButton { background: %FIELD%; border: 1px solid %BORDER%; }
 QToolButton[kind="spinarrow"] { min-width: 9px; max-width: 12px; min-height: 7px; border-radius: 1px; }
@@ -48,7 +44,6 @@ QMenu { background: %PANEL%; border: 1px solid %BORDER%; }
 QMenu::item:selected { background: %ACCENT%; color: #101010; }
 )");
     QString s = sheet;
-    s.replace("%FONT%", FontFamilies());
     s.replace("%TEXT%", Text.name());
     s.replace("%WIN%", Window.name());
     s.replace("%PANEL%", Panel.name());
@@ -69,7 +64,14 @@ void ApplyDarkStyle(QApplication& app) {
     p.setColor(QPalette::WindowText, palette::Text);
     p.setColor(QPalette::ButtonText, palette::Text);
     p.setColor(QPalette::Highlight, palette::Accent);
+    p.setColor(QPalette::PlaceholderText, palette::Muted);
     app.setPalette(p);
+    // The font goes on the application, not into the sheet: a font rule in the sheet
+    // is resolved again for every widget.
+    QFont f(QStringList{"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans"}.front());
+    f.setFamilies({"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans"});
+    f.setPixelSize(11);
+    app.setFont(f);
     app.setStyleSheet(DarkStyleSheet());
 }
 

@@ -21,9 +21,6 @@ inline const QColor Online{0x00, 0xff, 0x00};
 inline const QColor Offline{0xc0, 0xc0, 0xc0};
 } // namespace palette
 
-// Fonts that carry both Chinese and Latin text.
-QString FontFamilies();
-
 QString DarkStyleSheet();
 
 // Sets the style sheet, palette and font on the application; call once, first.

@@ -109,6 +109,9 @@ void Label::mouseReleaseEvent(QMouseEvent* e) {
 
 SpinButton::SpinButton(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
     Mark(this, ControlKind::SpinButton, "spin");
+    if (o == Qt::Vertical) {
+        setFixedWidth(13);
+    }
     QBoxLayout* box = o == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
                                         : static_cast<QBoxLayout*>(new QHBoxLayout(this));
     box->setContentsMargins(0, 0, 0, 0);

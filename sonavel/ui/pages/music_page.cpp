@@ -18,9 +18,10 @@ QWidget* BuildMusicPage(const PageKit& kit, QWidget* parent) {
     auto* side = new QVBoxLayout;
     QGridLayout* g = nullptr;
     auto* in = NewGroup("输入", "Input", page, &g);
-    kit.ValueRow(g, 0, "增益", MakeAddr(0, 0));
-    kit.ListRow(g, 1, "变调", MakeAddr(0, 2), true);
-    kit.ValueRow(g, 2, "Key", MakeAddr(0, 3));
+    kit.ValueRow(g, 0, "增益", "Gain", MakeAddr(0, 0));
+    kit.ListRow(g, 1, "变调", "Pitch", MakeAddr(0, 2), true);
+    kit.ValueRow(g, 2, "音调", "Key", MakeAddr(0, 3));
+    static_cast<DropList*>(g->itemAtPosition(1, 1)->widget())->addItems({"OFF", "ON"});
     side->addWidget(in);
     side->addWidget(kit.FilterGroup("Filter", 0, page));
     auto* hp2 = NewGroup("高通2", "HPF 2", page, &g);

@@ -30,6 +30,7 @@ QWidget* BuildOutputPage(const PageKit& kit, QWidget* parent) {
     g->addWidget(volLabel, 0, 0);
     g->addWidget(kit.MakeControlAt(MakeAddr(8, 11), level), 0, 1);
     g->addWidget(kit.MakePartnerAt(MakeAddr(8, 11), level), 0, 2);
+    g->itemAtPosition(0, 2)->widget()->setFixedWidth(52);
     auto* mute = Named(new BitmapButton(QString(), level), "OutMuteBtn");
     Tr(mute, "静音", "Mute");
     g->addWidget(mute, 0, 3);
@@ -41,6 +42,7 @@ QWidget* BuildOutputPage(const PageKit& kit, QWidget* parent) {
     g->addWidget(rvol, 0, 0);
     g->addWidget(kit.MakeControlAt(MakeAddr(10, 11), rlevel), 0, 1);
     g->addWidget(kit.MakePartnerAt(MakeAddr(10, 11), rlevel), 0, 2);
+    g->itemAtPosition(0, 2)->widget()->setFixedWidth(52);
     auto* rmute = Named(new BitmapButton(QString(), rlevel), "OutRMuteBtn");
     Tr(rmute, "静音", "Mute");
     g->addWidget(rmute, 0, 3);
@@ -54,11 +56,13 @@ QWidget* BuildOutputPage(const PageKit& kit, QWidget* parent) {
     g->addWidget(dl, 0, 0);
     g->addWidget(kit.MakeControlAt(MakeAddr(8, 10), delay), 0, 1);
     g->addWidget(kit.MakePartnerAt(MakeAddr(8, 10), delay), 0, 2);
+    g->itemAtPosition(0, 2)->widget()->setFixedWidth(52);
     auto* rdl = Named(new QLabel(delay), "MainRDelayLabel");
     Tr(rdl, "右声道延时", "Right Delay");
     g->addWidget(rdl, 1, 0);
     g->addWidget(kit.MakeControlAt(MakeAddr(10, 10), delay), 1, 1);
     g->addWidget(kit.MakePartnerAt(MakeAddr(10, 10), delay), 1, 2);
+    g->itemAtPosition(1, 2)->widget()->setFixedWidth(52);
     auto* link = Named(new QLabel(delay), "MainLRLinkLabel");
     Tr(link, "左右联动", "L/R Link");
     g->addWidget(link, 2, 0);

@@ -86,6 +86,7 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
         g->setContentsMargins(2, 2, 2, 2);
         g->setHorizontalSpacing(1);
         g->setVerticalSpacing(2);
+        g->setColumnStretch(0, 1);
         int r = 0;
         if (pointKind >= 0) {
             const int li = tables_.PointLabels[static_cast<std::size_t>(pointKind)]
@@ -98,16 +99,18 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
         }
         const ModuleAddr modeAddr = MakeAddr(module, EqSlot(module, b, 0));
         g->addWidget(MakeControlAt(modeAddr, col), r++, 0, 1, 2);
+        auto* modes = new QGridLayout;
+        modes->setSpacing(1);
         for (int place = 0; place < 4; ++place) {
             const int li = tables_.CompanionAt(modeAddr, place);
             if (auto* l = static_cast<Label*>(Make(NameOf(tables_, li), col))) {
                 l->setText(ModeCaptions[place]);
                 l->setAlignment(Qt::AlignCenter);
                 l->setProperty("modeLabel", true);
-                g->addWidget(l, r + place / 2, place % 2);
+                modes->addWidget(l, place / 2, place % 2);
             }
         }
-        r += 2;
+        g->addLayout(modes, r++, 0, 1, 2);
         // Frequency: edit and its spin.
         const ModuleAddr freq = MakeAddr(module, EqSlot(module, b, 1));
         g->addWidget(MakeControlAt(freq, col), r, 0);
@@ -200,10 +203,12 @@ void PageKit::ValueRow(QGridLayout* grid, int row, const QString& zh, const QStr
     }
 }
 
-void PageKit::ListRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a,
-                      bool dropButton) const {
+void PageKit::ListRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
+                      ModuleAddr a, bool dropButton) const {
     QWidget* host = grid->parentWidget();
-    grid->addWidget(new QLabel(caption, host), row, 0);
+    auto* cap = new QLabel(host);
+    Tr(cap, zh, en);
+    grid->addWidget(cap, row, 0);
     QWidget* list = MakeControlAt(a, host);
     grid->addWidget(list, row, 1);
     if (dropButton && list != nullptr) {
@@ -265,6 +270,7 @@ void PageKit::MixRow(QGridLayout* grid, int row, const QString& zh, const QStrin
     }
     if (auto* b = qobject_cast<BitmapButton*>(MakeControlAt(phase, host))) {
         b->setText("+");
+        b->setProperty("phase", true);
         b->setFixedWidth(15); // the refresh tells phase buttons by this width
         grid->addWidget(b, row, 3);
         auto* l = new QLabel(host);

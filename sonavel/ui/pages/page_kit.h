@@ -47,8 +47,12 @@ public:
         ValueRow(grid, row, caption, caption, a);
     }
     // caption | list (ControlTable of `a`) | its drop button "<name>Btn" when `dropButton`.
-    void ListRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a,
+    void ListRow(QGridLayout* grid, int row, const QString& zh, const QString& en, ModuleAddr a,
                  bool dropButton) const;
+    void ListRow(QGridLayout* grid, int row, const QString& caption, ModuleAddr a,
+                 bool dropButton) const {
+        ListRow(grid, row, caption, caption, a, dropButton);
+    }
     // High-pass and low-pass type lists with their drop buttons and frequency rows.
     QGroupBox* FilterGroup(const QString& title, int module, QWidget* parent) const;
 

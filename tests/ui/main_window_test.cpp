@@ -1,0 +1,301 @@
+// The main window offscreen: bound names and tags, page choice, panels, unlock box,
+// keys, layout on a short screen and the start language.
+#include "sonavel/model/parameter_store.h"
+#include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/forms.h"
+#include "sonavel/ui/main_window.h"
+#include "sonavel/ui/style.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace dq5::ui {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void Open(WindowSetup setup = {}) {
+        if (setup.ProgramDir.isEmpty()) {
+            setup.ProgramDir = dir.path();
+        }
+        if (setup.ScreenWidth == 0) {
+            setup.ScreenWidth = 1920;
+            setup.ScreenHeight = 1080;
+        }
+        win = std::make_unique<TForm1>(store, setup);
+        sys = std::make_unique<TForm4>(win->Kit(), nullptr);
+        save = std::make_unique<TForm5>(win->Kit(), nullptr);
+        input = std::make_unique<TForm6>(win->Kit(), nullptr);
+        notice = std::make_unique<TForm7>(nullptr);
+        win->AttachPanels(sys.get(), save.get(), input.get(), notice.get());
+        win->show();
+        ASSERT_TRUE(win->State().StartupDone);
+    }
+    template <class T = QWidget>
+    T* W(const char* name) const {
+        T* w = win->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void Click(const char* button) { QTest::mouseClick(W(button), Qt::LeftButton); }
+
+    QTemporaryDir dir;
+    ParameterStore store;
+    std::unique_ptr<TForm1> win;
+    std::unique_ptr<TForm4> sys;
+    std::unique_ptr<TForm5> save;
+    std::unique_ptr<TForm6> input;
+    std::unique_ptr<TForm7> notice;
+};
+
+TEST_F(MainWindowTest, TagExamplesHoldOnTheWidgets) {
+    Open();
+    EXPECT_EQ(Tag(W("MusQEdit3")), 24);
+    EXPECT_EQ(Tag(W("MusModeBox3")), 20);
+    EXPECT_EQ(Tag(W("MainLRLinkBox")), 90);
+    EXPECT_EQ(Tag(W("MainRdelayBar")), 14 * 256 + 10);
+    const char* labels[] = {"MusBYBtn1", "MusPEQBtn1", "MusLSQBtn1", "MusHSQBtn1"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Tag(W(labels[i])), 10);
+        EXPECT_EQ(Hint(W(labels[i])), QString::number(i));
+    }
+    EXPECT_EQ(Hint(W("Example")), "0");
+    EXPECT_EQ(W<EditBox>("Example")->text(), "0Example");
+    EXPECT_EQ(Tag(sys->findChild<QWidget*>("SysMusMaxVolBar")), 25 * 256 + 4);
+    EXPECT_EQ(W<QLabel>("RzLabel9")->text(), "DQ5 V1.2.0 Digital Signal Processor");
+}
+
+TEST_F(MainWindowTest, EveryBoundNameExistsInItsWindowWithItsKind) {
+    Open();
+    const BindingTables& t = win->Tables();
+    for (std::size_t i = 0; i < t.Controls().size(); ++i) {
+        const ControlDesc& d = t.Controls()[i];
+        QWidget* w = win->Widget(static_cast<int>(i));
+        ASSERT_NE(w, nullptr) << d.Name;
+        EXPECT_EQ(w->objectName().toStdString(), d.Name);
+        EXPECT_EQ(KindOf(w), d.Kind) << d.Name;
+        const QWidget* owners[] = {win.get(), sys.get(), save.get(), input.get()};
+        const QWidget* owner = owners[static_cast<int>(d.Form)];
+        EXPECT_EQ(w->window(), owner) << d.Name;
+    }
+    // Named controls of the window regions that the tables do not hold.
+    for (const char* n : {"Image_PCLink", "Image_Unlink", "LinkLabel", "TopPageControl",
+                          "FormPageItem", "AdvPanel1", "AdvPanel2", "Image1", "FirstCheckGrop",
+                          "PanelPassWordEdit", "RzBmpButton4", "RzToolButton1", "RzToolButton4",
+                          "RzBmpButton1", "RzBmpButton2", "RzBmpButton3", "MaxFormBtn",
+                          "AdvGroupBox3", "AdvGroupBox16", "AdvGroupBox13", "AdvGroupBox1",
+                          "PaneInputBtn", "PaneSysBtn", "PaneSaveBtn", "EQResetBtn", "CopyGrop",
+                          "EQPassGrop", "PinPuGroupBox", "PinPPBtn", "PinDCFBtn", "OutMuteBtn",
+                          "OutRMuteBtn", "MainRVolLabel", "OutRLevelGroupBox", "EffPageControl",
+                          "AuxPageCtrol", "MusScrollBox", "MicScrollBox", "MainScrollBox",
+                          "LeftAddBtn", "RightAddBtn3", "MusHPTypeBoxBtn", "MainLRLinkBoxBtn",
+                          "MusPitchSWBtn", "MicLinkBoxBtn", "ComComboBox1", "HintModePage",
+                          "SysUserMangerGrop", "Examplexx", "SysLogoEdit", "SysLogoLabel"}) {
+        W(n);
+    }
+    const int widths[] = {W("MainMusPhaseBtn")->width(), W("EchoEffPhaseBtn")->width()};
+    EXPECT_EQ(widths[0], 15);
+    EXPECT_EQ(widths[1], 15);
+}
+
+TEST_F(MainWindowTest, StartShowsTheMusicPage) {
+    Open();
+    EXPECT_EQ(win->ShownPageIndex(), 0);
+    EXPECT_EQ(win->State().Page.CurrentPage, 0);
+    EXPECT_TRUE(W<BitmapButton>("FormMusTabBtn")->Down());
+    EXPECT_EQ(W<QTabWidget>("TopPageControl")->currentIndex(), 0);
+    // Flat equalisers: band 1 of the music channel is a 0 dB peak.
+    EXPECT_EQ(store.UiValue(MakeAddr(0, 12)), 120);
+}
+
+TEST_F(MainWindowTest, NavigationShowsItsPageAndSubTab) {
+    Open();
+    struct Case {
+        const char* Button;
+        int Page;
+        int SubTab;
+        int Module;
+    };
+    const Case cases[] = {{"FormMICATabBtn", 1, 5, 3}, {"FormEFFTabBtn", 2, 1, 5},
+                          {"FormMAINTabBtn", 3, 2, 8}, {"FormSUBTabBtn", 3, 3, 8},
+                          {"FormCENTabBtn", 3, 4, 8},  {"FormMusTabBtn", 0, 0, 0}};
+    for (const Case& c : cases) {
+        Click(c.Button);
+        EXPECT_EQ(win->ShownPageIndex(), c.Page) << c.Button;
+        EXPECT_EQ(W<QTabWidget>("TopPageControl")->currentIndex(), c.SubTab) << c.Button;
+        EXPECT_EQ(win->State().Page.CurrentModule, c.Module) << c.Button;
+        EXPECT_TRUE(W<BitmapButton>(c.Button)->Down());
+    }
+    Click("FormSUBTabBtn");
+    EXPECT_TRUE(W("MainMicLevelBar")->isHidden());
+    EXPECT_TRUE(W("OutRLevelGroupBox")->isHidden());
+    EXPECT_EQ(W<QLabel>("MainVolLabel")->text(), "超低音量");
+    Click("FormMAINTabBtn");
+    EXPECT_FALSE(W("MainMicLevelBar")->isHidden());
+    EXPECT_FALSE(W("OutRLevelGroupBox")->isHidden());
+    EXPECT_EQ(W<QPushButton>("SameBtn")->text(), "主通道同步");
+}
+
+TEST_F(MainWindowTest, MusicButtonWithDynamicEqChosenShowsPageEight) {
+    Open();
+    W<BitmapButton>("MusicTFuntionBtn2")->Click();
+    EXPECT_EQ(win->ShownPageIndex(), 8);
+    Click("FormMICATabBtn");
+    Click("FormMusTabBtn");
+    EXPECT_EQ(win->ShownPageIndex(), 8);
+    EXPECT_EQ(win->State().Page.CurrentPage, 2 * 256 + 8);
+    EXPECT_TRUE(W("MusEQAllpassBtn")->isHidden());
+    W<BitmapButton>("MusicTFuntionBtn1")->Click();
+    EXPECT_EQ(win->ShownPageIndex(), 0);
+    EXPECT_FALSE(W("MusEQAllpassBtn")->isHidden());
+}
+
+TEST_F(MainWindowTest, PageChoiceHidesOpenPanelsAndMenuOpeningKeepsOthers) {
+    Open();
+    Click("PaneSysBtn");
+    EXPECT_TRUE(sys->isVisible());
+    EXPECT_TRUE(W<BitmapButton>("PaneSysBtn")->Down());
+    Click("PaneInputBtn"); // a pane button first hides the others
+    EXPECT_FALSE(sys->isVisible());
+    EXPECT_TRUE(input->isVisible());
+    win->findChild<QAction*>("SysPanelBtn")->trigger(); // the menu leaves them open
+    EXPECT_TRUE(input->isVisible());
+    EXPECT_TRUE(save->isVisible());
+    Click("FormMICATabBtn");
+    EXPECT_FALSE(input->isVisible());
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_FALSE(W<BitmapButton>("PaneInputBtn")->Down());
+    EXPECT_FALSE(W<BitmapButton>("PaneSaveBtn")->Down());
+    EXPECT_EQ(win->ShownPageIndex(), 1);
+}
+
+TEST_F(MainWindowTest, UnlockBoxBlocksNavigationAndPanels) {
+    Open();
+    win->ShowUnlockBox(true);
+    Click("FormMICATabBtn");
+    Click("PaneSaveBtn");
+    win->findChild<QAction*>("VolPanelBtn")->trigger();
+    EXPECT_EQ(win->ShownPageIndex(), 0);
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_FALSE(sys->isVisible());
+    win->ShowUnlockBox(false);
+    Click("FormMICATabBtn");
+    EXPECT_EQ(win->ShownPageIndex(), 1);
+}
+
+TEST_F(MainWindowTest, MasterVolumeKeysStepAndStillReachTheFocusedControl) {
+    Open();
+    auto* music = W<Slider>("SysMusNormalVolBar");
+    music->SetPosition(5);
+    int changes = 0;
+    QObject::connect(music, &Slider::Changed, [&] { ++changes; });
+    auto* name = W<EditBox>("PresetMode2Edit");
+    QApplication::setActiveWindow(win.get());
+    name->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, "qqa");
+    EXPECT_EQ(music->Position(), 6);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(name->text(), "qqa");
+    QTest::keyClick(name, Qt::Key_W);
+    EXPECT_EQ(W<Slider>("SysMicNormalVolBar")->Position(), 1);
+}
+
+TEST_F(MainWindowTest, ShortScreenMovesTheLeftBoxesAndSetsTheMinimumHeight) {
+    WindowSetup s;
+    s.ScreenWidth = 1366;
+    s.ScreenHeight = 768;
+    Open(s);
+    EXPECT_EQ(W("AdvGroupBox16")->y(), 222);
+    EXPECT_EQ(W("AdvGroupBox13")->y(), 412);
+    EXPECT_EQ(win->minimumHeight(), 718);
+    EXPECT_EQ(win->minimumWidth(), 683);
+}
+
+TEST_F(MainWindowTest, EnglishLanguageFileStartsInEnglishAndSwitchWritesOnce) {
+    QDir().mkpath(dir.path() + "/Mode");
+    QFile f(dir.path() + "/Mode/mod.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("E\n");
+    f.close();
+    Open();
+    EXPECT_EQ(win->State().Language, English);
+    EXPECT_EQ(W<QLabel>("LinkLabel")->text(), "Off Line");
+    EXPECT_EQ(W<QToolButton>("RzToolButton1")->text(), "语言");
+    EXPECT_EQ(sys->windowTitle(), "System Panel");
+    win->findChild<QAction*>("ChBtn")->trigger();
+    EXPECT_EQ(W<QLabel>("LinkLabel")->text(), "设备未连接");
+    QFile back(dir.path() + "/Mode/mod.dat");
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "C\n");
+}
+
+TEST_F(MainWindowTest, LinkViewDrivesLabelColourAndPicture) {
+    Open();
+    LinkView v;
+    v.Label = LinkText::Online;
+    v.LabelColour = 0x00FF00;
+    v.PcLinkShown = true;
+    win->LinkChanged(v);
+    EXPECT_EQ(W<QLabel>("LinkLabel")->text(), "设备已连接");
+    EXPECT_FALSE(W("Image_PCLink")->isHidden());
+    EXPECT_TRUE(W("Image_Unlink")->isHidden());
+}
+
+// Pictures of every page in both languages at the design size and at 1366 x 768, for
+// looking at (scripts/screenshots runs the DISABLED_Screenshots cases).
+TEST_F(MainWindowTest, DISABLED_Screenshots) {
+    const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", UI_SHOT_DIR);
+    ApplyDarkStyle(*qApp);
+    Open();
+    const char* names[] = {"music", "mic", "effects", "output", "hint", "rec", "aux", "system",
+                           "deq"};
+    // Navigation buttons that show each page; the system page (7) has none.
+    const char* nav[] = {"FormMusTabBtn", "FormMICATabBtn", "FormEFFTabBtn", "FormMAINTabBtn",
+                         "FormHintTabBtn", "FormRECTabBtn", "FormAUXTabBtn", nullptr,
+                         "FormDYNBtn"};
+    for (QSize size : {QSize(1258, 863), QSize(1366, 768)}) {
+        win->resize(size);
+        for (int lang : {Chinese, English}) {
+            win->Translate(lang);
+            for (int page = 0; page < 9; ++page) {
+                if (nav[page] != nullptr) {
+                    win->FormMusTabBtnClick(W<QObject>(nav[page]));
+                } else {
+                    win->ShowPageIndex(page);
+                }
+                QApplication::processEvents();
+                const QImage img = win->grab().toImage();
+                ASSERT_FALSE(img.isNull());
+                EXPECT_TRUE(img.save(QString("%1/editor_page%2_%3_%4_%5x%6.png")
+                                         .arg(out)
+                                         .arg(page)
+                                         .arg(names[page])
+                                         .arg(lang == Chinese ? "zh" : "en")
+                                         .arg(size.width())
+                                         .arg(size.height())));
+            }
+        }
+    }
+    for (auto [panel, name] : {std::pair<QWidget*, const char*>{sys.get(), "TForm4"},
+                               {save.get(), "TForm5"}, {input.get(), "TForm6"},
+                               {notice.get(), "TForm7"}}) {
+        panel->adjustSize();
+        panel->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(panel->grab().save(QString("%1/editor_%2_en.png").arg(out, name)));
+    }
+}
+
+} // namespace
+} // namespace dq5::ui
