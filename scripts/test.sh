@@ -17,7 +17,8 @@ if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
 JOBS="$(nproc)"
-PRESETS="${DQ5_PRESETS:-${DQ5_PRESET:-release sanitize fuzz tsan}}"
+DEFAULT_PRESETS="release sanitize fuzz tsan"
+PRESETS="${DQ5_PRESETS:-${DQ5_PRESET:-$DEFAULT_PRESETS}}"
 
 configured="$(cmake --list-presets=configure 2>/dev/null)"
 tested="$(ctest --list-presets 2>/dev/null || true)"
@@ -33,6 +34,10 @@ step() {
 
 for p in $PRESETS; do
   if ! has "$configured" "$p"; then
+    if [[ -z "${DQ5_PRESETS:-${DQ5_PRESET:-}}" && "$p" == tsan ]]; then
+      echo "test: NOTE: no tsan preset in CMakePresets.json yet; ThreadSanitizer step not run"
+      continue
+    fi
     echo "test: no preset '$p' in CMakePresets.json" >&2
     exit 1
   fi

@@ -2,7 +2,7 @@
 // Timers and transports as the link lifecycle drives them: the communications
 // form implements them with Qt, tests with fakes.
 
-#include "sonavel/link/qt/platform/hid_devices.h"
+#include "platform/hid_devices.h"
 
 #include <cstdint>
 #include <string>

@@ -224,16 +224,13 @@ MessageId FileMessageId(FileError e) {
     case FileError::IsDirectory:
         return MessageId::FileNotFound;
     case FileError::FormatError:
+    case FileError::ValueRange:
         return MessageId::FileFormatError;
     case FileError::Corrupted:
     case FileError::BadChecksum:
-    case FileError::ValueRange:
         return MessageId::FileCorrupted;
     case FileError::WriteFailed:
         return MessageId::FileSaveFailed;
-    case FileError::IsDirectory:
-    case FileError::BadChecksum:
-    case FileError::ValueRange:
     case FileError::Unreadable:
     case FileError::None:
         break;

@@ -1,17 +1,14 @@
 // Flashwell against the simulated processor, through the simulated HID device
 // (this test runs with libdq5hidsim preloaded in front of hidapi).
-#include "flashwell/customerdrawstatic.h"
-#include "flashwell/flashwelldlg.h"
-#include "flashwell/gradientprogressctrl.h"
+#include "flashwell/ui/banded_progress_bar.h"
+#include "flashwell/ui/drawn_label.h"
+#include "flashwell/ui/updater_dialog.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -144,25 +141,17 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
         dialog.LoadImageFromPath(path);
         ASSERT_EQ(g_nImageSize, static_cast<std::uint32_t>(image.size()));
 
-        QElapsedTimer clock;
-        clock.start();
         dialog.OnStart();
+        dialog.OnStart(); // a second press changes nothing
         const bool done = WaitUntil(
             [&] {
-                return command.Queue().GetCount() == 0 && g_nCurrentPos == 199 &&
-                       QFile::exists(sim.imageOut);
+                return dialog.OutcomeText() == "Upgrade complete" && QFile::exists(sim.imageOut);
             },
             60000);
         ASSERT_TRUE(done) << "queue " << command.Queue().GetCount() << " at " << g_nCurrentPos;
-        // Packets 0 to 57 up to the refused check, then 57 to 199 again and the end.
-        const double reports = (58 + 143) * 18 + 1;
-        const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-        RecordProperty("reports_per_s", static_cast<int>(reports / seconds));
-        std::printf("transfer: %.0f reports in %.2f s, %.0f reports/s\n", reports, seconds,
-                    reports / seconds);
-        EXPECT_TRUE(dialog.Static(IDC_TITLE)->Text().startsWith(
-            QStringLiteral("数据重发--数据包总数量:200 当前数据包位置:57")))
-            << dialog.Static(IDC_TITLE)->Text().toStdString();
+        EXPECT_EQ(command.Queue().GetCount(), 0u);
+        EXPECT_EQ(dialog.Static(IDC_TITLE)->Text(),
+                  "Data resend--total packets:200 current packet:57");
         EXPECT_EQ(dialog.Progress()->GetPos(), 199);
 
         QFile received(sim.imageOut);

@@ -1,11 +1,11 @@
 // dq5ctl: everything the editor does with the processor, from a script.
 
+#include "platform/hid_devices.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/files/file_format.h"
 #include "sonavel/files/file_messages.h"
 #include "sonavel/files/param_files.h"
 #include "sonavel/link/link_lifecycle.h"
-#include "sonavel/link/qt/platform/hid_devices.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/model/tables.h"
 #include "tools/dq5ctl/ctl_curve.h"

@@ -3,9 +3,9 @@
 // monitor, the timers Timer1 (search), Timer2 (transfer steps) and HoldTimer
 // (send queue and keep-alive) and the history list, driving a link lifecycle.
 
+#include "platform/hid_monitor.h"
 #include "sonavel/link/qt/hid_transport.h"
 #include "sonavel/link/link_lifecycle.h"
-#include "sonavel/link/qt/platform/hid_monitor.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
 

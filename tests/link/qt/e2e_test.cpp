@@ -259,7 +259,8 @@ TEST_F(E2eTest, LoadWritesTheFileAndGoesOnlineAgain) {
             ASSERT_EQ(At(fin, m, s), want) << m << "/" << s;
         }
     }
-    const auto requests = RequestsAfter(ExpectedFullRead(false).back());
+    // Only modules 22..28 are read first: the write takes them from the processor.
+    const auto requests = RequestsAfter("S 176 7696 28");
     ASSERT_EQ(requests.size(), 30u);
     for (int m = 0; m <= 28; ++m) {
         EXPECT_EQ(requests[static_cast<std::size_t>(m)].substr(0, 11),

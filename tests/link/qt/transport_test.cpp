@@ -1,4 +1,4 @@
-#include "sonavel/link/qt/platform/hid_monitor.h"
+#include "platform/hid_monitor.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
 

@@ -10,6 +10,7 @@
 #include "tests/common/sim_fixture.h"
 #include "tools/dq5sim/sim_state.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <QTest>
@@ -130,10 +131,14 @@ TEST_F(EditorE2e, VolumeKeysStepEachVolumeOnce) {
         int Start;
     } keys[] = {{Qt::Key_Q, Qt::Key_A, 1, 20}, {Qt::Key_W, Qt::Key_S, 0, 10},
                 {Qt::Key_E, Qt::Key_D, 2, 30}};
+    // Keys go where the focus is (the hidden edit after a page choice); the window
+    // sees them first.
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                            : window.get();
     for (const auto& k : keys) {
-        QTest::keyClick(window.get(), k.Up);
+        QTest::keyClick(focus, k.Up);
         ASSERT_TRUE(WaitIdle());
-        QTest::keyClick(window.get(), k.Down);
+        QTest::keyClick(focus, k.Down);
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(WritesTo(25, k.Slot), (std::vector<int>{k.Start + 1, k.Start}))
             << "slot " << k.Slot;
