@@ -43,6 +43,7 @@ struct Editor {
         dispatch = new ui::ChangeDispatch(*window, session);
         window->SetDispatch(dispatch);
         dispatch->ConnectHandlers();
+        session.AddObserver(*window);
         window->show();
         session.Link();
         LinkLifecycle& l = session.Lifecycle();
@@ -81,6 +82,8 @@ struct Editor {
             window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
     }
 
+    ~Editor() { session.RemoveObserver(*window); }
+
     QTemporaryDir dir;
     EditorSession session;
     test::FakeDriver driver;
@@ -89,9 +92,14 @@ struct Editor {
     ui::ChangeDispatch* dispatch = nullptr;
 };
 
+std::unique_ptr<Editor> shared;
+
+// Made on first use, ended before the application object.
 Editor& Shared() {
-    static Editor e;
-    return e;
+    if (!shared) {
+        shared = std::make_unique<Editor>();
+    }
+    return *shared;
 }
 
 void BM_SliderStepToTransport(benchmark::State& state) {
@@ -148,5 +156,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shared.reset();
     return 0;
 }

@@ -739,12 +739,6 @@ void ChangeDispatch::CopyChannel(int module) {
     CopyChannelStores(Store(), module, w_.State().Page.CurrentNavTag);
 }
 
-void ChangeDispatch::ValuesChanged(const ValuesChange& c) {
-    if (c.Cause == ChangeCause::TransferDone) {
-        RefreshPage(100);
-    }
-}
-
 int ChangeDispatch::CurrentPoint(int pageKind) const {
     return pageKind >= 0 && pageKind < static_cast<int>(st_.CurrentPoint.size())
                ? st_.CurrentPoint[static_cast<std::size_t>(pageKind)]

@@ -106,9 +106,8 @@ public:
     DispatchState& State() { return st_; }
     const DispatchState& State() const { return st_; }
 
-    // SessionObserver: a finished read, recall or file write redraws every page.
-    void ValuesChanged(const ValuesChange& c) override;
-    // Link messages in the interface language, in a box that does not block the link.
+    // SessionObserver (the window itself redraws the pages after a read):
+    // link messages in the interface language, in a box that does not block the link.
     void ShowMessage(const SessionMessage& m) override;
 
 private:

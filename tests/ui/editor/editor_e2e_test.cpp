@@ -55,12 +55,16 @@ protected:
         dispatch = new ui::ChangeDispatch(*window, session);
         window->SetDispatch(dispatch);
         dispatch->ConnectHandlers();
+        session.AddObserver(*window);
         window->show();
         session.Link();
         ASSERT_TRUE(QTest::qWaitFor([this] { return session.Online(); }, 20000));
     }
 
     void TearDown() override {
+        if (window) {
+            session.RemoveObserver(*window);
+        }
         window.reset();
         form.reset();
     }

@@ -44,8 +44,11 @@ public:
         dispatch = new ui::ChangeDispatch(*window, session);
         window->SetDispatch(dispatch);
         dispatch->ConnectHandlers();
+        session.AddObserver(*window);
         window->show();
     }
+
+    ~EditorFixture() { session.RemoveObserver(*window); }
 
     // Answers everything written until nothing more is asked for.
     void Pump() {
