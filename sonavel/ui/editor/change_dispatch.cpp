@@ -292,7 +292,15 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
     PageState& page = w_.State().Page;
     auto* bitmap = qobject_cast<BitmapButton*>(button);
     switch (kind) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
         auto* edit = qobject_cast<EditBox*>(button);
         if (edit == nullptr) {
             return 0;
@@ -483,8 +491,8 @@ void ChangeDispatch::UpdateEqResetButton() {
         return;
     }
     const int module = ModuleOf(Tag(through));
-    const bool flagClear =
-        module >= 0 && module < ModuleCount && st_.EqThroughFlag[static_cast<std::size_t>(module)] == 0;
+    const bool flagClear = module >= 0 && module < ModuleCount &&
+                           st_.EqThroughFlag[static_cast<std::size_t>(module)] == 0;
     reset->setEnabled(pass->isEnabled() && flagClear);
 }
 
@@ -559,8 +567,9 @@ void ChangeDispatch::RefreshPage(int module) {
         auto* pane = qobject_cast<ValuePane*>(Named("MainMusLPFrePane"));
         if (lp != nullptr && pane != nullptr) {
             const int pos = std::clamp(lp->Position(), 0, FreqSteps - 1);
-            pane->SetCaption(QString::fromLatin1(FreqText[static_cast<std::size_t>(pos)].data(),
-                                                 static_cast<int>(FreqText[static_cast<std::size_t>(pos)].size())) +
+            pane->SetCaption(QString::fromLatin1(
+                                 FreqText[static_cast<std::size_t>(pos)].data(),
+                                 static_cast<int>(FreqText[static_cast<std::size_t>(pos)].size())) +
                              "Hz");
         }
     }
@@ -757,9 +766,8 @@ void ChangeDispatch::ActivateEdit(ModuleAddr address) {
 }
 
 void ChangeDispatch::ApplyDragged(DragTarget target, ModuleAddr address, double raw) {
-    QWidget* c = target == DragTarget::FilterFrequency
-                     ? w_.Widget(Tables().PartnerAt(address))
-                     : At(address);
+    QWidget* c = target == DragTarget::FilterFrequency ? w_.Widget(Tables().PartnerAt(address))
+                                                       : At(address);
     if (target != DragTarget::FilterFrequency) {
         st_.ActiveEdit = c;
     }
@@ -777,10 +785,10 @@ void ChangeDispatch::ShowMessage(const SessionMessage& m) {
         return; // file messages are worded by the file windows
     }
     const std::string_view caption = MessageCaptionPair(m.Id).In(lang);
-    auto* box = new QMessageBox(QMessageBox::Information,
-                                QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                                QMessageBox::Ok, &w_);
+    auto* box = new QMessageBox(
+        QMessageBox::Information,
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, &w_);
     box->setObjectName("SessionMessageBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

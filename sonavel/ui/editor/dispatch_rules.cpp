@@ -46,11 +46,16 @@ int RefreshedView(int oldView, HighLowData linked) {
 
 int ResetModule(int module, const Selection& sel) {
     switch (module) {
-    case 5: return sel.EffectSelect;
-    case 3: return sel.MicSelect;
-    case 8: return sel.OutputSelect;
-    case 22: return sel.HintSelect;
-    default: return module;
+    case 5:
+        return sel.EffectSelect;
+    case 3:
+        return sel.MicSelect;
+    case 8:
+        return sel.OutputSelect;
+    case 22:
+        return sel.HintSelect;
+    default:
+        return module;
     }
 }
 
@@ -124,11 +129,16 @@ PairKind PairOf(int currentModule, int currentNavTag) {
 
 ModuleAddr PairLinkAddress(PairKind pair) {
     switch (pair) {
-    case PairKind::Music: return 8;
-    case PairKind::Mic: return MakeAddr(3, 13);
-    case PairKind::Main: return 89;
-    case PairKind::Surround: return 90;
-    case PairKind::None: break;
+    case PairKind::Music:
+        return 8;
+    case PairKind::Mic:
+        return MakeAddr(3, 13);
+    case PairKind::Main:
+        return 89;
+    case PairKind::Surround:
+        return 90;
+    case PairKind::None:
+        break;
     }
     return 0;
 }

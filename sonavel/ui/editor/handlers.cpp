@@ -25,8 +25,7 @@ namespace dq5::ui {
 namespace {
 
 bool IsArrow(int key) {
-    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left ||
-           key == Qt::Key_Right;
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
 
 bool NameIn(const QObject* o, std::initializer_list<const char*> names) {
@@ -135,7 +134,8 @@ void ChangeDispatch::SpinStep(SpinButton* s, bool up) {
     }
 }
 
-// --- Sliders --------------------------------------------------------------------------------------
+// --- Sliders
+// --------------------------------------------------------------------------------------
 
 void ChangeDispatch::ValueSliderChange(Slider* s) {
     if (st_.SliderSync) {
@@ -188,8 +188,8 @@ void ChangeDispatch::LevelBarChange(Slider* s) {
 }
 
 void ChangeDispatch::MuteClick(BitmapButton* b) {
-    auto* bar = qobject_cast<Slider*>(Named(b->objectName() == "OutRMuteBtn" ? "MainRLevelBar"
-                                                                             : "MainLevelBar"));
+    auto* bar = qobject_cast<Slider*>(
+        Named(b->objectName() == "OutRMuteBtn" ? "MainRLevelBar" : "MainLevelBar"));
     if (bar == nullptr) {
         return;
     }
@@ -289,7 +289,9 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
     const PairKind pair = PairOf(page.CurrentModule, page.CurrentNavTag);
     int* view = nullptr;
     switch (pair) {
-    case PairKind::Music: view = &st_.MusicLRView; break;
+    case PairKind::Music:
+        view = &st_.MusicLRView;
+        break;
     case PairKind::Mic:
         view = &page.MicView;
         ButtonAction(Named("FormMICATabBtn"), 10);
@@ -299,8 +301,11 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
         view = &page.MainLRView;
         ButtonAction(Named(next == 2 ? "MainTFuntionBtn2" : "MainTFuntionBtn1"), 28);
         break;
-    case PairKind::Surround: view = &page.SurroundLRView; break;
-    case PairKind::None: return;
+    case PairKind::Surround:
+        view = &page.SurroundLRView;
+        break;
+    case PairKind::None:
+        return;
     }
     const int module = page.CurrentModule;
     if (next != 1 && *view == 1) {
@@ -426,7 +431,8 @@ void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
 
 void ChangeDispatch::DeqTypeClick(BitmapButton* b) {
     const QString name = b->objectName();
-    auto* list = qobject_cast<DropList*>(Named(("DEQTypeBox" + name.right(1)).toLatin1().constData()));
+    auto* list =
+        qobject_cast<DropList*>(Named(("DEQTypeBox" + name.right(1)).toLatin1().constData()));
     if (list == nullptr) {
         return;
     }
@@ -445,8 +451,9 @@ void ChangeDispatch::SpectrumClick(BitmapButton* b) {
     }
     if (on == 1 && !editor->SwitchAnalyser(true)) {
         QMessageBox::information(&w_, QString(),
-                                 w_.State().Language == Chinese ? QString("没检测到音频设备")
-                                                                : QString("Audio device is not detected"));
+                                 w_.State().Language == Chinese
+                                     ? QString("没检测到音频设备")
+                                     : QString("Audio device is not detected"));
         SetHint(b, "0");
         b->SetDown(false);
         on = 0;
@@ -456,7 +463,8 @@ void ChangeDispatch::SpectrumClick(BitmapButton* b) {
     }
 }
 
-// --- Connections ----------------------------------------------------------------------------------
+// --- Connections
+// ----------------------------------------------------------------------------------
 
 void ChangeDispatch::ConnectHandlers() {
     const BindingTables& t = Tables();
@@ -479,14 +487,15 @@ void ChangeDispatch::ConnectHandlers() {
             connect(e, &EditBox::KeyPressed, this, &ChangeDispatch::EditKeyPress);
             connect(e, &EditBox::Exited, this, &ChangeDispatch::EditExit);
         } else if (auto* s = qobject_cast<SpinButton*>(w)) {
-            connect(s, &SpinButton::UpRightClick, this, [this](SpinButton* x) { SpinStep(x, true); });
+            connect(s, &SpinButton::UpRightClick, this,
+                    [this](SpinButton* x) { SpinStep(x, true); });
             connect(s, &SpinButton::DownLeftClick, this,
                     [this](SpinButton* x) { SpinStep(x, false); });
         } else if (auto* bar = qobject_cast<Slider*>(w)) {
             if (NameIn(bar, {"MainLevelBar", "MainRLevelBar"})) {
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::LevelBarChange);
-            } else if (NameIn(bar, {"SysMusNormalVolBar", "SysMicNormalVolBar",
-                                    "SysEffNormalVolBar"})) {
+            } else if (NameIn(bar,
+                              {"SysMusNormalVolBar", "SysMicNormalVolBar", "SysEffNormalVolBar"})) {
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::MasterVolumeChange);
             } else if (name.contains("GainBar") && qobject_cast<EditBox*>(At(Tag(bar)))) {
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::GainSliderChange);
@@ -505,8 +514,8 @@ void ChangeDispatch::ConnectHandlers() {
                 connect(l, &DropList::Changed, this, &ChangeDispatch::ModeChange);
                 // The BY / PEQ / LS / HS labels choose the mode as the list does.
                 for (int place = 0; place < 4; ++place) {
-                    if (auto* label = qobject_cast<Label*>(
-                            w_.Widget(t.CompanionAt(Tag(l), place)))) {
+                    if (auto* label =
+                            qobject_cast<Label*>(w_.Widget(t.CompanionAt(Tag(l), place)))) {
                         connect(label, &Label::Clicked, l, [l, place] { l->SetItemIndex(place); });
                     }
                 }

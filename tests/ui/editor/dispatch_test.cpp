@@ -113,8 +113,7 @@ TEST_F(DispatchTest, ClearedEditComesBackOnLeaving) {
 
 TEST_F(DispatchTest, ModeLabelChoosesTheBandMode) {
     const ModuleAddr mode = MakeAddr(0, EqSlot(0, 1, 0));
-    auto* hs = qobject_cast<ui::Label*>(
-        window->Widget(window->Tables().CompanionAt(mode, 3)));
+    auto* hs = qobject_cast<ui::Label*>(window->Widget(window->Tables().CompanionAt(mode, 3)));
     ASSERT_NE(hs, nullptr);
     hs->Click();
     EXPECT_EQ(Find<DropList>("MusModeBox2")->ItemIndex(), 3);

@@ -86,8 +86,7 @@ protected:
         return out;
     }
 
-    template <class T>
-    T* Find(const char* name) const {
+    template <class T> T* Find(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
 
@@ -133,12 +132,13 @@ TEST_F(EditorE2e, VolumeKeysStepEachVolumeOnce) {
         Qt::Key Down;
         int Slot;
         int Start;
-    } keys[] = {{Qt::Key_Q, Qt::Key_A, 1, 20}, {Qt::Key_W, Qt::Key_S, 0, 10},
+    } keys[] = {{Qt::Key_Q, Qt::Key_A, 1, 20},
+                {Qt::Key_W, Qt::Key_S, 0, 10},
                 {Qt::Key_E, Qt::Key_D, 2, 30}};
     // Keys go where the focus is (the hidden edit after a page choice); the window
     // sees them first.
-    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                            : window.get();
+    QWidget* focus =
+        QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get();
     for (const auto& k : keys) {
         QTest::keyClick(focus, k.Up);
         ASSERT_TRUE(WaitIdle());

@@ -100,14 +100,14 @@ public:
         return out;
     }
 
-    template <class T>
-    T* Find(const char* name) const {
+    template <class T> T* Find(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     // Navigation button by tag (0 music, 2 mic, 4 effect, 5 main, ...).
     void Navigate(int tag) {
         const auto& t = window->Tables();
-        window->FormMusTabBtnClick(window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
+        window->FormMusTabBtnClick(
+            window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
     }
 
     ParameterStore& Store() { return session.Store(); }
