@@ -6,6 +6,7 @@
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/startup_report.h"
@@ -158,6 +159,10 @@ int main(int argc, char** argv) {
     main.AttachPanels(&sysPanel, &savePanel, &inputPanel, &notice);
     TForm3 comm(session.Lifecycle());
     session.AttachDriver(comm);
+    // The change dispatch: every value control reaches the processor through it.
+    auto* dispatch = new ChangeDispatch(main, session);
+    main.SetDispatch(dispatch);
+    dispatch->ConnectHandlers();
 
     LinkSettings link = opt.Link;
     if (!link.Only) {

@@ -182,6 +182,12 @@ void StubDispatch::RefreshPage(int module) {
     window_.State().Page.BindingBusy = false;
 }
 
+void StubDispatch::ApplyDragged(DragTarget, ModuleAddr address, double raw) {
+    // STUB(dispatch): until the dispatch is attached the mirror takes the value.
+    window_.Store().SetUiValue(address, static_cast<int>(raw));
+    last_ = {address, static_cast<int>(raw)};
+}
+
 int StubDispatch::ButtonAction(QObject* button, int kind) {
     // STUB(dispatch): only the navigation kind.
     return kind == 10 ? window_.NavigationAction(button) : 0;
@@ -1119,22 +1125,24 @@ std::string TForm1::PointLabelCaption(int pageKind, int index) const {
     return l == nullptr ? std::string() : l->text().toStdString();
 }
 
-int TForm1::CurrentPoint(int) const {
-    return 0; // STUB(dispatch): the band point chosen last per page kind
+int TForm1::CurrentPoint(int pageKind) const {
+    return dispatch_->CurrentPoint(pageKind);
 }
 
-void TForm1::ActivateEdit(ModuleAddr) {
-    // STUB(dispatch): makes the band edit ActiveEdit.
+LastChange TForm1::LastChanged() const {
+    return dispatch_->LastChanged();
 }
 
-void TForm1::ApplyValue(DragTarget, ModuleAddr address, double raw) {
-    // STUB(dispatch): the change dispatch; until then the mirror takes the value.
-    store_.SetUiValue(address, static_cast<int>(raw));
-    lastChange_ = {address, static_cast<int>(raw)};
+void TForm1::ActivateEdit(ModuleAddr address) {
+    dispatch_->ActivateEdit(address);
 }
 
-void TForm1::StepActiveEdit(int) {
-    // STUB(dispatch): the step operation on ActiveEdit.
+void TForm1::ApplyValue(DragTarget target, ModuleAddr address, double raw) {
+    dispatch_->ApplyDragged(target, address, raw);
+}
+
+void TForm1::StepActiveEdit(int code) {
+    dispatch_->StepActiveEdit(code);
 }
 
 } // namespace dq5::ui

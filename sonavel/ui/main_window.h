@@ -120,8 +120,9 @@ public:
     std::string PointLabelCaption(int pageKind, int index) const override;
     bool AuxPointLabelsTransparent() const override { return false; }
     int CurrentPoint(int pageKind) const override;
-    LastChange LastChanged() const override { return lastChange_; }
+    LastChange LastChanged() const override;
     bool WheelActive() const override { return wheelActive_; }
+    void SetWheelActive(bool active) { wheelActive_ = active; }
     const ParameterStore& Store() const override { return store_; }
     void ActivateEdit(ModuleAddr address) override;
     void ApplyValue(DragTarget target, ModuleAddr address, double raw) override;
@@ -196,7 +197,6 @@ private:
     TForm6* inputPanel_ = nullptr;
     TForm7* notice_ = nullptr;
 
-    LastChange lastChange_;
     bool wheelActive_ = false;
     bool shownOnce_ = false;
     bool dragging_ = false;

@@ -3,6 +3,8 @@
 // over: RefreshPage, ButtonAction and ResetEq. StubDispatch stands in until the
 // real dispatch is built.
 
+#include "sonavel/eq/eq_view_host.h"
+
 class QObject;
 
 namespace dq5::ui {
@@ -18,6 +20,13 @@ public:
     virtual int ButtonAction(QObject* button, int kind) = 0;
     // Resets a channel's EQ bands to their defaults (100: every channel, mirrors only).
     virtual void ResetEq(int module) = 0;
+
+    // The curve view's side: the dispatch state it reads and the requests it makes.
+    virtual int CurrentPoint(int /*pageKind*/) const { return 0; }
+    virtual LastChange LastChanged() const { return {}; }
+    virtual void ActivateEdit(ModuleAddr /*address*/) {}
+    virtual void ApplyDragged(DragTarget /*target*/, ModuleAddr /*address*/, double /*raw*/) {}
+    virtual void StepActiveEdit(int /*code*/) {}
 };
 
 // STUB(dispatch): minimal stand-ins. RefreshPage shows the mirror's values as text
@@ -29,9 +38,12 @@ public:
     void RefreshPage(int module) override;
     int ButtonAction(QObject* button, int kind) override;
     void ResetEq(int module) override;
+    LastChange LastChanged() const override { return last_; }
+    void ApplyDragged(DragTarget target, ModuleAddr address, double raw) override;
 
 private:
     TForm1& window_;
+    LastChange last_;
 };
 
 } // namespace dq5::ui

@@ -1,0 +1,161 @@
+// Editor dispatch costs on the real main window: one slider step from its key
+// event to the frame handed to the transport, and one refresh of the largest pages.
+#include "sonavel/link/link_lifecycle.h"
+#include "sonavel/model/tables.h"
+#include "sonavel/session/editor_session.h"
+#include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/main_window.h"
+#include "tests/link/feed_unit.h"
+#include "tests/link/link_fakes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace dq5;
+
+// The window, its dispatch and an online session writing into a recording transport.
+struct Editor {
+    Editor() {
+        session.AttachDriver(driver);
+        auto& s = session.Lifecycle().Sender();
+        s.SetTransport(CommType::Hid, &wire);
+        s.SetTransport(CommType::Serial, &wire);
+        s.SetTransport(CommType::Tcp, &wire);
+        LinkSettings ls;
+        ls.SerialPorts = {"/dev/pts/9"};
+        ls.SerialIndex = 0;
+        ls.Only = CommType::Serial;
+        session.SetLinkSettings(ls);
+        ui::WindowSetup setup;
+        setup.ProgramDir = dir.path();
+        setup.ScreenWidth = 1400;
+        setup.ScreenHeight = 900;
+        window = std::make_unique<ui::TForm1>(session.Store(), setup);
+        dispatch = new ui::ChangeDispatch(*window, session);
+        window->SetDispatch(dispatch);
+        dispatch->ConnectHandlers();
+        session.AddObserver(*window);
+        window->show();
+        session.Link();
+        LinkLifecycle& l = session.Lifecycle();
+        for (int round = 0; round < 2000 && !session.Online(); ++round) {
+            Answer();
+            if (driver.timer1) {
+                l.Timer1Timer();
+            }
+            if (driver.timer2) {
+                l.Timer2Timer();
+            }
+            l.HoldTimerTimer();
+        }
+        Answer();
+        if (!session.Online()) {
+            std::fprintf(stderr, "bench_editor: the fake link did not come online\n");
+        }
+    }
+
+    // Acknowledges what was written; gives how many units that was.
+    int Answer() {
+        auto written = wire.writes;
+        wire.Clear();
+        for (auto& f : written) {
+            const auto r = test::Reply(f, false);
+            if (!r.empty()) {
+                test::FeedUnit(session.Lifecycle().Parser(), CommType::Serial, r);
+            }
+        }
+        return static_cast<int>(written.size());
+    }
+
+    void Navigate(int tag) {
+        const auto& t = window->Tables();
+        window->FormMusTabBtnClick(
+            window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
+    }
+
+    ~Editor() { session.RemoveObserver(*window); }
+
+    QTemporaryDir dir;
+    EditorSession session;
+    test::FakeDriver driver;
+    test::RecordingTransport wire;
+    std::unique_ptr<ui::TForm1> window;
+    ui::ChangeDispatch* dispatch = nullptr;
+};
+
+std::unique_ptr<Editor> shared;
+
+// Made on first use, ended before the application object.
+Editor& Shared() {
+    if (!shared) {
+        shared = std::make_unique<Editor>();
+    }
+    return *shared;
+}
+
+void BM_SliderStepToTransport(benchmark::State& state) {
+    Editor& e = Shared();
+    e.Navigate(0);
+    auto* bar = e.window->findChild<ui::Slider*>("MusEQGainBar1");
+    bar->setFocus();
+    e.Answer();
+    int dir = 1;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const int key = dir > 0 ? Qt::Key_Up : Qt::Key_Down;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        frames += e.Answer(); // the frame went out; its acknowledgement frees the path
+        if (bar->Position() >= 200 || bar->Position() <= 40) {
+            dir = -dir;
+        }
+    }
+    state.counters["frames_per_step"] =
+        benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SliderStepToTransport)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshPage(benchmark::State& state) {
+    Editor& e = Shared();
+    const int tag = static_cast<int>(state.range(0));
+    e.Navigate(tag);
+    const int module = e.window->State().Page.CurrentModule;
+    for (auto _ : state) {
+        e.dispatch->RefreshPage(module);
+    }
+    state.SetLabel("module " + std::to_string(module));
+}
+// Microphone (20 bands), music (15 bands), main output.
+BENCHMARK(BM_RefreshPage)->Arg(2)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshAllPages(benchmark::State& state) {
+    Editor& e = Shared();
+    e.Navigate(0);
+    for (auto _ : state) {
+        e.dispatch->RefreshPage(100);
+    }
+}
+BENCHMARK(BM_RefreshAllPages)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shared.reset();
+    return 0;
+}

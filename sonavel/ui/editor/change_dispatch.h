@@ -1,0 +1,132 @@
+#pragma once
+// The change dispatch and the page refresh of the editor window: every value
+// control's handler family, the button-state routine, the equaliser reset, the
+// channel copy and the redraw of a page from the stores. Changes reach the
+// processor only through the editor session.
+
+#include "sonavel/session/session_events.h"
+#include "sonavel/ui/page_dispatch.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+
+class QKeyEvent;
+class QWidget;
+
+namespace dq5 {
+class EditorSession;
+class ParameterStore;
+class BindingTables;
+} // namespace dq5
+
+namespace dq5::ui {
+
+class BitmapButton;
+class DropList;
+class EditBox;
+class Slider;
+class SpinButton;
+
+// Dispatch state (one per editor window).
+struct DispatchState {
+    QPointer<QWidget> ActiveEdit; // the hidden Example when none
+    QString ActiveEditText;
+    bool EditTyped = false;
+    bool SliderSync = false;
+    ModuleAddr LastChangeAddress = 0;
+    int LastChangeValue = 0;
+    std::array<int, 10> CurrentPoint{};
+    std::array<int, ModuleCount> EqThroughFlag{};
+    int ManualMode = 1;
+    int MusicLRView = 0;
+    int ChosenEffect = 0;
+    QPointer<QWidget> HighlightedEdit;
+};
+
+class ChangeDispatch : public QObject, public PageDispatch, public SessionObserver {
+    Q_OBJECT
+public:
+    ChangeDispatch(TForm1& window, EditorSession& session);
+    ~ChangeDispatch() override;
+
+    // Connects the handler families of every bound control (once the window and its
+    // panels exist).
+    void ConnectHandlers();
+
+    // --- Dispatch routines ---------------------------------------------------------
+    void ApplyValue(QWidget* control, int step, bool displayOnly, double x);
+    void ApplyTypedText(int step);
+    void ModeChange(DropList* list);
+    int ButtonAction(QObject* button, int kind) override;
+    void SetOutputEditable(bool enabled);
+    void UpdateEqResetButton();
+
+    // --- Page refresh and channel copy -----------------------------------------------
+    void RefreshPage(int module) override;
+    void ResetEq(int module) override;
+    void CopyChannel(int module);
+
+    // --- Handler families ----------------------------------------------------------------
+    void EditClick(EditBox* e);
+    void EditKeyPress(EditBox* e, QKeyEvent* k);
+    void EditExit(EditBox* e);
+    void SpinStep(SpinButton* s, bool up);
+    void ValueSliderChange(Slider* s);
+    void GainSliderChange(Slider* s);
+    void PhaseClick(BitmapButton* b);
+    void FilterTypeChange(DropList* l);
+    void InputListChange(DropList* l);
+    void InputButtonClick(BitmapButton* b);
+    void LinkBoxChange(DropList* l);
+    void SameBtnClick(QObject* sender);
+    void EffectButtonClick(BitmapButton* b);
+    void MusicFunctionClick(BitmapButton* b);
+    void MainOutputClick(BitmapButton* b);
+    void CenSurClick(BitmapButton* b);
+    void MicButtonClick(BitmapButton* b);
+    void HintButtonClick(BitmapButton* b);
+    void LevelBarChange(Slider* s);
+    void MuteClick(BitmapButton* b);
+    void MasterVolumeChange(Slider* s);
+    void EqThroughClick(BitmapButton* b);
+    void EqResetClick();
+    void SystemSwitchClick(BitmapButton* b);
+    void DeqTypeClick(BitmapButton* b);
+    void SpectrumClick(BitmapButton* b);
+
+    // The curve view's requests.
+    int CurrentPoint(int pageKind) const override;
+    LastChange LastChanged() const override;
+    void ActivateEdit(ModuleAddr address) override;
+    void ApplyDragged(DragTarget target, ModuleAddr address, double raw) override;
+    void StepActiveEdit(int code) override;
+
+    DispatchState& State() { return st_; }
+    const DispatchState& State() const { return st_; }
+
+    // SessionObserver (the window itself redraws the pages after a read):
+    // link messages in the interface language, in a box that does not block the link.
+    void ShowMessage(const SessionMessage& m) override;
+
+private:
+    ParameterStore& Store();
+    const BindingTables& Tables() const;
+    QWidget* At(ModuleAddr a) const;
+    QWidget* Example() const;
+    QWidget* Named(const char* name) const;
+    void Send(ModuleAddr a, int value);
+    void HighlightPoint(QWidget* edit, int kind);
+    void RedrawCurve(int point);
+    void SetPaneScale(const char* pane, int scale);
+    void SetSliderMaximum(const char* name, int maximum, int scale);
+    void RefreshControl(QWidget* c, ModuleAddr a, int v);
+    int ButtonGroupChoose(const std::vector<int>& group, QObject* pressed);
+
+    TForm1& w_;
+    EditorSession& session_;
+    DispatchState st_;
+};
+
+} // namespace dq5::ui

@@ -1,0 +1,592 @@
+// The handler families of the editor pages, connected by control kind.
+#include "sonavel/eq/eq_curve_editor.h"
+#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/eq/eq_points.h"
+#include "sonavel/model/binding.h"
+#include "sonavel/model/parameter_store.h"
+#include "sonavel/model/scales.h"
+#include "sonavel/model/tables.h"
+#include "sonavel/session/editor_session.h"
+#include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/editor/dispatch_rules.h"
+#include "sonavel/ui/main_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+namespace dq5::ui {
+
+namespace {
+
+bool IsArrow(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+bool NameIn(const QObject* o, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        if (o->objectName() == QLatin1String(n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Address of each system switch pair (the first button stands for 0).
+struct SwitchPair {
+    const char* Off;
+    const char* On;
+    ModuleAddr Address;
+};
+constexpr SwitchPair SwitchPairs[] = {
+    {"SysVolRunBtn1", "SysVolRunBtn2", MakeAddr(25, 9)},
+    {"SysLRBtn1", "SysLRBtn2", MakeAddr(30, 3)},
+    {"SysPanelBtn1", "SysPanelBtn2", MakeAddr(30, 4)},
+    {"SysUserBtn", "SysManagerBtn", MakeAddr(30, 8)},
+    {"SysRemoteBtn1", "SysRemoteBtn2", MakeAddr(9, 17)},
+};
+
+} // namespace
+
+// --- Band edits --------------------------------------------------------------------------------
+
+void ChangeDispatch::EditClick(EditBox* e) {
+    if (At(Tag(e)) != e) {
+        return;
+    }
+    w_.SetWheelActive(true);
+    st_.ActiveEdit = e;
+    e->setFocus();
+    st_.ActiveEditText = e->text();
+    ParameterStore& store = Store();
+    const bool guard = store.RefreshGuard;
+    store.RefreshGuard = true;
+    ApplyTypedText(0);
+    store.RefreshGuard = guard;
+}
+
+void ChangeDispatch::EditKeyPress(EditBox* e, QKeyEvent* k) {
+    const int key = k->key();
+    if (IsArrow(key)) {
+        if (st_.ActiveEdit == Example() || st_.ActiveEdit.isNull()) {
+            return;
+        }
+        st_.EditTyped = true;
+        EditBox* target = e;
+        const QString hint = Hint(e);
+        if (hint == "2" && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            target = qobject_cast<EditBox*>(At(Tag(e) + 1)); // the band's gain edit
+        } else if (hint == "3" && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+            target = qobject_cast<EditBox*>(At(Tag(e) - 1)); // the band's frequency edit
+        }
+        if (target == nullptr) {
+            return;
+        }
+        if (target != e || st_.ActiveEdit != e) {
+            EditClick(target);
+        }
+        ApplyTypedText(key == Qt::Key_Up || key == Qt::Key_Right ? 1 : 11);
+        k->accept();
+        return;
+    }
+    st_.ActiveEdit = e;
+    st_.EditTyped = true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        EditExit(e);
+        return;
+    }
+    const QString t = k->text();
+    const bool keep = key == Qt::Key_Backspace ||
+                      (t.size() == 1 && (t[0].isDigit() || t[0] == '-' || t[0] == '.'));
+    if (!keep) {
+        k->ignore(); // dropped
+    }
+}
+
+void ChangeDispatch::EditExit(EditBox*) {
+    auto* edit = qobject_cast<EditBox*>(st_.ActiveEdit.data());
+    if (edit == nullptr) {
+        return;
+    }
+    if (edit->text().isEmpty()) {
+        const QSignalBlocker b(edit);
+        edit->setText(st_.ActiveEditText);
+    } else if (st_.EditTyped) {
+        ApplyTypedText(0);
+    }
+    st_.EditTyped = false;
+}
+
+void ChangeDispatch::SpinStep(SpinButton* s, bool up) {
+    QWidget* c = At(Tag(s));
+    if (auto* edit = qobject_cast<EditBox*>(c)) {
+        st_.ActiveEdit = edit;
+        edit->setFocus();
+        st_.ActiveEditText = edit->text();
+        ApplyTypedText(up ? 1 : 11);
+    } else if (auto* bar = qobject_cast<Slider*>(c)) {
+        bar->SetPosition(bar->Position() + (up ? 1 : -1));
+    }
+}
+
+// --- Sliders
+// --------------------------------------------------------------------------------------
+
+void ChangeDispatch::ValueSliderChange(Slider* s) {
+    if (st_.SliderSync) {
+        return;
+    }
+    if (auto* pane = qobject_cast<ValuePane*>(w_.Widget(Tables().PartnerAt(Tag(s))))) {
+        ApplyValue(pane, 0, false, s->Position());
+    }
+    st_.ActiveEdit = Example();
+    // STUB(input): MusGain1Bar's copy on the input panel follows when that panel shows.
+}
+
+void ChangeDispatch::GainSliderChange(Slider* s) {
+    if (st_.SliderSync) {
+        return;
+    }
+    if (auto* edit = qobject_cast<EditBox*>(At(Tag(s)))) {
+        st_.ActiveEdit = edit;
+        ApplyValue(edit, 0, false, s->Position());
+    }
+}
+
+void ChangeDispatch::LevelBarChange(Slider* s) {
+    const bool right = s->objectName() == "MainRLevelBar";
+    auto* mute = qobject_cast<BitmapButton*>(Named(right ? "OutRMuteBtn" : "OutMuteBtn"));
+    const int pos = s->Position();
+    const int before = Store().UiValue(Tag(s));
+    const bool refreshing = Store().RefreshGuard;
+    if (mute != nullptr) {
+        if (pos != 0) {
+            SetTag(mute, pos);
+            if (before == 0 || refreshing) {
+                mute->SetDown(false);
+            }
+        } else {
+            if (st_.SliderSync) {
+                SetTag(mute, 0);
+            }
+            if (before != 0 || refreshing) {
+                mute->SetDown(true);
+            }
+        }
+    }
+    if (!st_.SliderSync) {
+        if (auto* pane = qobject_cast<ValuePane*>(w_.Widget(Tables().PartnerAt(Tag(s))))) {
+            ApplyValue(pane, 0, false, pos);
+        }
+    }
+    st_.ActiveEdit = Example();
+}
+
+void ChangeDispatch::MuteClick(BitmapButton* b) {
+    auto* bar = qobject_cast<Slider*>(
+        Named(b->objectName() == "OutRMuteBtn" ? "MainRLevelBar" : "MainLevelBar"));
+    if (bar == nullptr) {
+        return;
+    }
+    if (bar->Position() == 0) {
+        bar->SetPosition(std::max(Tag(b), 0));
+    } else {
+        SetTag(b, bar->Position());
+        bar->SetPosition(0);
+    }
+}
+
+void ChangeDispatch::MasterVolumeChange(Slider* s) {
+    // The start and maximum sliders live on the volume/system panel.
+    const QString stem = s->objectName().left(s->objectName().indexOf("Normal"));
+    Slider* start = nullptr;
+    Slider* maximum = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (start == nullptr) {
+            start = top->findChild<Slider*>(stem + "StartVolBar");
+        }
+        if (maximum == nullptr) {
+            maximum = top->findChild<Slider*>(stem + "MaxVolBar");
+        }
+    }
+    const bool refreshing = Store().RefreshGuard;
+    const VolumeOrder o =
+        KeepVolumeOrder(VolumeKind::Normal, s->Position(), start ? start->Position() : 0,
+                        maximum ? maximum->Position() : 80, refreshing);
+    if (!refreshing) {
+        if (start != nullptr && start->Position() != o.Start) {
+            start->SetPosition(o.Start);
+        }
+        if (s->Position() != o.Normal) {
+            s->SetPosition(o.Normal);
+            return; // the move above ran this handler with the kept value
+        }
+    }
+    if (QWidget* pane = w_.Widget(Tables().PartnerAt(Tag(s)))) {
+        SetHint(pane, QString::number(o.Pane));
+        if (auto* p = qobject_cast<ValuePane*>(pane)) {
+            p->SetCaption(QString::number(o.Pane));
+        }
+    }
+    Send(Tag(s), s->Position());
+}
+
+// --- Buttons and lists --------------------------------------------------------------------------
+
+void ChangeDispatch::PhaseClick(BitmapButton* b) {
+    const int state = ButtonAction(b, 14);
+    Send(Tag(b), state);
+}
+
+void ChangeDispatch::FilterTypeChange(DropList* l) {
+    if (l->ItemIndex() < 0) {
+        return;
+    }
+    Send(Tag(l), l->ItemIndex());
+    const int bands = EqBands[static_cast<std::size_t>(ModuleOf(Tag(l)))];
+    RedrawCurve(Hint(l) == "20" ? bands : bands + 1);
+}
+
+void ChangeDispatch::InputListChange(DropList* l) {
+    if (l->ItemIndex() >= 0) {
+        Send(Tag(l), l->ItemIndex());
+    }
+    if (QWidget* pitch = Named("MusPitchBar")) {
+        auto* sw = qobject_cast<DropList*>(Named("MusPitchSW"));
+        pitch->setEnabled(sw != nullptr && sw->ItemIndex() > 0);
+    }
+}
+
+void ChangeDispatch::InputButtonClick(BitmapButton* b) {
+    const int index = ButtonAction(b, 26);
+    if (auto* box = qobject_cast<DropList*>(Named("SysInputBox"))) {
+        const bool same = box->ItemIndex() == index;
+        box->SetItemIndex(index);
+        if (same) {
+            InputListChange(box);
+        }
+    }
+}
+
+void ChangeDispatch::LinkBoxChange(DropList* l) {
+    if (Store().RefreshGuard || l->ItemIndex() < 0) {
+        return; // the refresh sets the box from the stored pair state
+    }
+    SameBtnClick(Named(l->ItemIndex() == 1 ? "SameBtn" : "LeftBtn"));
+}
+
+void ChangeDispatch::SameBtnClick(QObject* sender) {
+    if (sender == nullptr) {
+        return;
+    }
+    PageState& page = w_.State().Page;
+    const int next = Tag(sender);
+    const PairKind pair = PairOf(page.CurrentModule, page.CurrentNavTag);
+    int* view = nullptr;
+    switch (pair) {
+    case PairKind::Music:
+        view = &st_.MusicLRView;
+        break;
+    case PairKind::Mic:
+        view = &page.MicView;
+        ButtonAction(Named("FormMICATabBtn"), 10);
+        ButtonAction(Named(next == 2 ? "MicTFuntionBtn2" : "MicTFuntionBtn1"), 30);
+        break;
+    case PairKind::Main:
+        view = &page.MainLRView;
+        ButtonAction(Named(next == 2 ? "MainTFuntionBtn2" : "MainTFuntionBtn1"), 28);
+        break;
+    case PairKind::Surround:
+        view = &page.SurroundLRView;
+        break;
+    case PairKind::None:
+        return;
+    }
+    const int module = page.CurrentModule;
+    if (next != 1 && *view == 1) {
+        CopyChannel(module); // leaving the linked view
+    }
+    *view = next;
+    const int linked = ButtonAction(sender, 19);
+    Send(PairLinkAddress(pair), linked);
+    if (next == 1) {
+        CopyChannel(module);
+    }
+    const PageChoice c = SelectPage(page.CurrentNavTag, page, Store(), st_.ManualMode != 0);
+    page.CurrentPage = c.Page;
+    RefreshPage(page.CurrentModule);
+    RedrawCurve(st_.CurrentPoint[static_cast<std::size_t>(
+        std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
+}
+
+void ChangeDispatch::EffectButtonClick(BitmapButton* b) {
+    const int page = ButtonAction(b, 24);
+    st_.ChosenEffect = Tag(b);
+    if (auto* inner = w_.findChild<QTabWidget*>("EffPageControl")) {
+        inner->setCurrentIndex(page % 256 == 1 ? 1 : 0);
+    }
+    const int module = page / 256;
+    w_.State().Page.CurrentPage = MakeAddr(module, 2);
+    w_.State().Page.CurrentModule = module;
+    RefreshPage(module);
+    RedrawCurve(AllPoints);
+}
+
+void ChangeDispatch::MusicFunctionClick(BitmapButton* b) {
+    ButtonAction(b, 27);
+    w_.FormMusTabBtnClick(Named("FormMusTabBtn"));
+}
+
+void ChangeDispatch::MainOutputClick(BitmapButton* b) {
+    if (w_.State().Page.MainLRView == 1) {
+        SameBtnClick(Named("SameBtn"));
+        ButtonAction(b, 28);
+    } else {
+        SameBtnClick(Named(Tag(b) == 0 ? "LeftBtn" : "RightBtn"));
+    }
+}
+
+void ChangeDispatch::CenSurClick(BitmapButton* b) {
+    ButtonAction(b, 29);
+    const int tag = Tag(b);
+    if (tag == 1 || tag == 2) {
+        w_.State().Page.SurroundLRView = Store().UiValue(90) != 0 ? 1 : (tag == 1 ? 0 : 2);
+    }
+    w_.FormMusTabBtnClick(Named("FormCENTabBtn"));
+}
+
+void ChangeDispatch::MicButtonClick(BitmapButton* b) {
+    if (w_.State().Page.MicView == 1) {
+        SameBtnClick(Named("SameBtn"));
+    } else {
+        SameBtnClick(Named(b->objectName() == "MicTFuntionBtn1" ? "LeftBtn" : "RightBtn"));
+    }
+}
+
+void ChangeDispatch::HintButtonClick(BitmapButton* b) {
+    ButtonAction(b, 25);
+    w_.State().Page.CurrentPage = MakeAddr(22, 4);
+    w_.State().Page.CurrentModule = 22;
+    RefreshPage(22);
+    RedrawCurve(AllPoints);
+}
+
+void ChangeDispatch::EqThroughClick(BitmapButton* b) {
+    const int r = ButtonAction(b, 11);
+    const int m = ModuleOf(Tag(b));
+    if (m >= 0 && m < ModuleCount) {
+        st_.EqThroughFlag[static_cast<std::size_t>(m)] = r;
+    }
+    Send(Tag(b), r);
+    if (QWidget* l = Named("EQPassLabel")) {
+        l->setVisible(r == 1);
+    }
+    UpdateEqResetButton();
+}
+
+void ChangeDispatch::EqResetClick() {
+    PageState& page = w_.State().Page;
+    ResetEq(page.CurrentModule);
+    const PageChoice c = SelectPage(page.CurrentNavTag, page, Store(), st_.ManualMode != 0);
+    page.CurrentPage = c.Page;
+    RefreshPage(page.CurrentModule);
+    RedrawCurve(st_.CurrentPoint[static_cast<std::size_t>(
+        std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
+}
+
+void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
+    for (const SwitchPair& p : SwitchPairs) {
+        if (!NameIn(b, {p.Off, p.On})) {
+            continue;
+        }
+        QWidget* off = Named(p.Off);
+        QWidget* on = Named(p.On);
+        for (QWidget* x : {off, on}) {
+            if (x != nullptr) {
+                SetTag(x, p.Address);
+            }
+        }
+        if (off != nullptr) {
+            SetHint(off, "0");
+        }
+        if (on != nullptr) {
+            SetHint(on, "1");
+        }
+        const int number = ButtonAction(b, 18);
+        if (p.Address == MakeAddr(30, 3) && number == 1 && !Store().RefreshGuard) {
+            // One channel for both sides: the processor links every pair first.
+            Send(8, 1);
+            Send(89, 1);
+            Send(90, 1);
+        }
+        Send(p.Address, number);
+        return;
+    }
+}
+
+void ChangeDispatch::DeqTypeClick(BitmapButton* b) {
+    const QString name = b->objectName();
+    auto* list =
+        qobject_cast<DropList*>(Named(("DEQTypeBox" + name.right(1)).toLatin1().constData()));
+    if (list == nullptr) {
+        return;
+    }
+    const bool same = list->ItemIndex() == Tag(b);
+    list->SetItemIndex(Tag(b));
+    if (same) {
+        ModeChange(list);
+    }
+}
+
+void ChangeDispatch::SpectrumClick(BitmapButton* b) {
+    int on = ButtonAction(b, 11);
+    EqCurveEditor* editor = w_.View() != nullptr ? &w_.View()->Editor() : nullptr;
+    if (editor == nullptr) {
+        return;
+    }
+    if (on == 1 && !editor->SwitchAnalyser(true)) {
+        QMessageBox::information(&w_, QString(),
+                                 w_.State().Language == Chinese
+                                     ? QString("没检测到音频设备")
+                                     : QString("Audio device is not detected"));
+        SetHint(b, "0");
+        b->SetDown(false);
+        on = 0;
+    }
+    if (on == 0) {
+        editor->SwitchAnalyser(false); // redraws the curve without the bars
+    }
+}
+
+// --- Connections
+// ----------------------------------------------------------------------------------
+
+void ChangeDispatch::ConnectHandlers() {
+    const BindingTables& t = Tables();
+    auto in = [&](const std::vector<int>& g, QWidget* w) {
+        for (int i : g) {
+            if (w_.Widget(i) == w) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = 1; i < t.Controls().size(); ++i) {
+        QWidget* w = w_.Widget(static_cast<int>(i));
+        if (w == nullptr) {
+            continue;
+        }
+        const QString name = w->objectName();
+        if (auto* e = qobject_cast<EditBox*>(w)) {
+            connect(e, &EditBox::Clicked, this, &ChangeDispatch::EditClick);
+            connect(e, &EditBox::KeyPressed, this, &ChangeDispatch::EditKeyPress);
+            connect(e, &EditBox::Exited, this, &ChangeDispatch::EditExit);
+        } else if (auto* s = qobject_cast<SpinButton*>(w)) {
+            connect(s, &SpinButton::UpRightClick, this,
+                    [this](SpinButton* x) { SpinStep(x, true); });
+            connect(s, &SpinButton::DownLeftClick, this,
+                    [this](SpinButton* x) { SpinStep(x, false); });
+        } else if (auto* bar = qobject_cast<Slider*>(w)) {
+            if (NameIn(bar, {"MainLevelBar", "MainRLevelBar"})) {
+                connect(bar, &Slider::Changed, this, &ChangeDispatch::LevelBarChange);
+            } else if (NameIn(bar,
+                              {"SysMusNormalVolBar", "SysMicNormalVolBar", "SysEffNormalVolBar"})) {
+                connect(bar, &Slider::Changed, this, &ChangeDispatch::MasterVolumeChange);
+            } else if (name.contains("GainBar") && qobject_cast<EditBox*>(At(Tag(bar)))) {
+                connect(bar, &Slider::Changed, this, &ChangeDispatch::GainSliderChange);
+            } else {
+                connect(bar, &Slider::Changed, this, &ChangeDispatch::ValueSliderChange);
+            }
+        } else if (auto* l = qobject_cast<DropList*>(w)) {
+            const QString hint = Hint(l);
+            if (NameIn(l, {"MicLinkBox", "MainLRLinkBox"})) {
+                connect(l, &DropList::Changed, this, &ChangeDispatch::LinkBoxChange);
+            } else if (NameIn(l, {"SysInputBox", "MusPitchSW", "AUXGainBox"})) {
+                connect(l, &DropList::Changed, this, &ChangeDispatch::InputListChange);
+            } else if (hint == "20" || hint == "21") {
+                connect(l, &DropList::Changed, this, &ChangeDispatch::FilterTypeChange);
+            } else if (name.contains("ModeBox") || name.startsWith("DEQTypeBox")) {
+                connect(l, &DropList::Changed, this, &ChangeDispatch::ModeChange);
+                // The BY / PEQ / LS / HS labels choose the mode as the list does.
+                for (int place = 0; place < 4; ++place) {
+                    if (auto* label =
+                            qobject_cast<Label*>(w_.Widget(t.CompanionAt(Tag(l), place)))) {
+                        connect(label, &Label::Clicked, l, [l, place] { l->SetItemIndex(place); });
+                    }
+                }
+            }
+            // The small button beside a list opens it.
+            if (auto* drop = w_.findChild<PlainButton*>(name + "Btn")) {
+                connect(drop, &PlainButton::Clicked, l, [l] { l->DropDown(); });
+            }
+        } else if (auto* b = qobject_cast<BitmapButton*>(w)) {
+            if (name.contains("PhaseBtn")) {
+                connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::PhaseClick);
+            } else if (name == "MusEQAllpassBtn") {
+                connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::EqThroughClick);
+            } else if (in(t.LeftSyncRightButtons, b)) {
+                connect(b, &BitmapButton::Clicked, this,
+                        [this](BitmapButton* x) { SameBtnClick(x); });
+            } else if (in(t.InputButtons, b)) {
+                connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::InputButtonClick);
+            } else if (name.startsWith("DEQTYpe")) {
+                connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::DeqTypeClick);
+            }
+        }
+    }
+    // Buttons the tables do not bind by address, found by name.
+    auto button = [this](const char* n) { return qobject_cast<BitmapButton*>(Named(n)); };
+    for (const SwitchPair& p : SwitchPairs) {
+        for (const char* n : {p.Off, p.On}) {
+            if (auto* b = button(n)) {
+                disconnect(b, &BitmapButton::Clicked, this, nullptr);
+                connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::SystemSwitchClick);
+            }
+        }
+    }
+    for (const char* n : {"OutMuteBtn", "OutRMuteBtn"}) {
+        if (auto* b = button(n)) {
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::MuteClick);
+        }
+    }
+    for (int i : t.MainOutputButtons) {
+        if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::MainOutputClick);
+        }
+    }
+    for (int i : t.CenSurButtons) {
+        if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::CenSurClick);
+        }
+    }
+    for (int i : t.MicButtons) {
+        if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::MicButtonClick);
+        }
+    }
+    for (int i : t.HintButtons) {
+        if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::HintButtonClick);
+        }
+    }
+    if (auto* b = button("PinPPBtn")) {
+        connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::SpectrumClick);
+    }
+    if (auto* b = button("PinDCFBtn")) {
+        connect(b, &BitmapButton::Clicked, this, [this](BitmapButton* x) {
+            if (w_.View() != nullptr) {
+                w_.View()->Editor().SetLowTrigger(ButtonAction(x, 11) == 1);
+            }
+        });
+    }
+    if (auto* reset = qobject_cast<PlainButton*>(Named("EQResetBtn"))) {
+        connect(reset, &PlainButton::Clicked, this, [this] { EqResetClick(); });
+    }
+}
+
+} // namespace dq5::ui

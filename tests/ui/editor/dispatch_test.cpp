@@ -1,0 +1,323 @@
+// The editor's change dispatch driven through the real widgets of the main window,
+// against an online session whose frames are recorded.
+#include "editor_fixture.h"
+
+#include "sonavel/model/scales.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dq5::test {
+namespace {
+
+using ui::BitmapButton;
+using ui::DropList;
+using ui::EditBox;
+using ui::Slider;
+using ui::ValuePane;
+
+using Frames = std::vector<std::string>;
+
+std::string At(int module, int slot, int value) {
+    return std::to_string(module) + "/" + std::to_string(slot) + "=" + std::to_string(value);
+}
+
+class DispatchTest : public ::testing::Test, public EditorFixture {
+protected:
+    void SetUp() override {
+        GoOnline();
+        Navigate(0);
+        Sent();
+    }
+};
+
+TEST_F(DispatchTest, MusicBandGainShowsDecibelsMovesItsSliderAndSendsOnce) {
+    auto* edit = Find<EditBox>("MusGainEdit1");
+    auto* bar = Find<Slider>("MusEQGainBar1");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(bar, nullptr);
+    const int slot = EqSlot(0, 0, 2);
+    ASSERT_EQ(slot, 12);
+    dispatch->ApplyValue(edit, 0, false, 180);
+    EXPECT_EQ(edit->text(), "12.0dB");
+    EXPECT_EQ(bar->Position(), 180);
+    EXPECT_EQ(Store().UiValue(MakeAddr(0, 12)), 180);
+    EXPECT_EQ(Store().DeviceValue(MakeAddr(0, 12)), 180);
+    EXPECT_EQ(Sent(), Frames{At(0, 12, 180)});
+}
+
+TEST_F(DispatchTest, GainSliderMoveSendsEachChangedValueOnce) {
+    auto* bar = Find<Slider>("MusEQGainBar1");
+    bar->SetPosition(150);
+    EXPECT_EQ(Find<EditBox>("MusGainEdit1")->text(), "6.0dB");
+    bar->SetPosition(150); // no change, no frame
+    EXPECT_EQ(Sent(), Frames{At(0, 12, 150)});
+}
+
+TEST_F(DispatchTest, ShelfQIsClampedAndGoesToTheShelfAddress) {
+    const ModuleAddr mode = MakeAddr(0, EqSlot(0, 0, 0));
+    auto* list = Find<DropList>("MusModeBox1");
+    ASSERT_NE(list, nullptr);
+    list->SetItemIndex(2); // LSEQ: the Q edit now stands for the shelf Q
+    EXPECT_EQ(Sent(), Frames{At(0, SlotOf(mode), 2)});
+    auto* q = Find<EditBox>("MusQEdit1");
+    dispatch->ApplyValue(q, 0, false, 30);
+    EXPECT_EQ(Sent(), Frames{At(0, SlotOf(mode) + 4, 24)});
+    EXPECT_EQ(Store().UiValue(mode + 4), 24);
+}
+
+TEST_F(DispatchTest, TypedTextIsCleanedOrRestored) {
+    auto* freq = Find<EditBox>("MusFreEdit1");
+    QTest::mouseClick(freq, Qt::LeftButton);
+    const QString before = freq->text();
+    QTest::keyClicks(freq, "1k2"); // "k" never reaches the edit
+    freq->selectAll();
+    freq->setText("1k2");
+    QTest::keyClick(freq, Qt::Key_Return);
+    EXPECT_EQ(freq->text().toStdString(), std::string(FreqText[0]) + "Hz");
+    EXPECT_EQ(Sent(), Frames{At(0, EqSlot(0, 0, 1), 0)});
+
+    const QString shown = freq->text();
+    freq->setText("abc");
+    dispatch->State().EditTyped = true;
+    dispatch->ApplyTypedText(0);
+    EXPECT_EQ(freq->text(), shown);
+    EXPECT_TRUE(Sent().empty());
+    (void)before;
+}
+
+TEST_F(DispatchTest, KeyedDigitsAreKeptAndOtherKeysDropped) {
+    auto* freq = Find<EditBox>("MusFreEdit1");
+    QTest::mouseClick(freq, Qt::LeftButton);
+    freq->clear();
+    QTest::keyClicks(freq, "12a");
+    EXPECT_EQ(freq->text(), "12");
+    // Nothing for the edit until Enter or leaving it; "a" still steps the music
+    // master volume, as the window sees every key first.
+    for (const std::string& f : Sent()) {
+        EXPECT_EQ(f.substr(0, 5), "25/1=") << f;
+    }
+}
+
+TEST_F(DispatchTest, ClearedEditComesBackOnLeaving) {
+    auto* gain = Find<EditBox>("MusGainEdit2");
+    QTest::mouseClick(gain, Qt::LeftButton);
+    const QString before = gain->text();
+    gain->clear();
+    dispatch->EditExit(gain);
+    EXPECT_EQ(gain->text(), before);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, ModeLabelChoosesTheBandMode) {
+    const ModuleAddr mode = MakeAddr(0, EqSlot(0, 1, 0));
+    auto* hs = qobject_cast<ui::Label*>(window->Widget(window->Tables().CompanionAt(mode, 3)));
+    ASSERT_NE(hs, nullptr);
+    hs->Click();
+    EXPECT_EQ(Find<DropList>("MusModeBox2")->ItemIndex(), 3);
+    EXPECT_EQ(Sent(), Frames{At(0, SlotOf(mode), 3)});
+}
+
+TEST_F(DispatchTest, ArrowOnFrequencyStepsTheBandGain) {
+    auto* freq = Find<EditBox>("MusFreEdit1");
+    auto* gain = Find<EditBox>("MusGainEdit1");
+    QTest::mouseClick(freq, Qt::LeftButton);
+    const int g = Store().UiValue(MakeAddr(0, 12));
+    QTest::keyClick(freq, Qt::Key_Up);
+    EXPECT_EQ(Sent(), Frames{At(0, 12, g + 1)});
+    EXPECT_EQ(dispatch->State().ActiveEdit.data(), gain);
+}
+
+TEST_F(DispatchTest, RefreshSendsNothing) {
+    for (int s = 0; s < SlotCount[0]; ++s) {
+        Store().SetDeviceValue(MakeAddr(0, s), (s * 7) % 3);
+    }
+    Store().SetDeviceValue(MakeAddr(0, 12), 170);
+    dispatch->RefreshPage(100);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Find<Slider>("MusEQGainBar1")->Position(), 170);
+    EXPECT_EQ(Find<EditBox>("MusGainEdit1")->text(), "10.0dB");
+}
+
+TEST_F(DispatchTest, SubwooferRefreshLimitsTheOutputFrequencySliders) {
+    auto* hp = Find<Slider>("MainMusHPFreBar");
+    ASSERT_NE(hp, nullptr);
+    Store().Sel.OutputSelect = 19;
+    dispatch->RefreshPage(8);
+    EXPECT_EQ(hp->maximum(), 142);
+    EXPECT_EQ(Find<Slider>("MainMusLPFreBar")->maximum(), 142);
+    Store().Sel.OutputSelect = 8;
+    dispatch->RefreshPage(8);
+    EXPECT_EQ(hp->maximum(), 360);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, RefreshFollowsThePairLinkOfTheProcessor) {
+    Store().SetDeviceValue(89, 1);
+    dispatch->RefreshPage(100);
+    EXPECT_EQ(window->State().Page.MainLRView, 1);
+    Store().SetDeviceValue(89, 0);
+    dispatch->RefreshPage(100);
+    EXPECT_EQ(window->State().Page.MainLRView, 0);
+    window->State().Page.MainLRView = 2;
+    dispatch->RefreshPage(100);
+    EXPECT_EQ(window->State().Page.MainLRView, 2);
+}
+
+TEST_F(DispatchTest, EqResetOfEchoBResetsModuleSixAndTellsTheProcessor) {
+    Store().Sel.EffectSelect = 6;
+    Store().SetDeviceValue(MakeAddr(0, 86), 0); // sing scene
+    dispatch->RefreshPage(100);
+    Sent();
+    const ModuleAddr gain = MakeAddr(6, EqSlot(6, 3, 2));
+    Store().SetDeviceValue(gain, 7);
+    Store().SetUiValue(gain, 7);
+    dispatch->ResetEq(5);
+    EXPECT_EQ(Store().DeviceValue(gain), 120);
+    EXPECT_EQ(Store().UiValue(gain), 120);
+    EXPECT_EQ(Sent(), Frames{At(26, 6, 1)});
+}
+
+TEST_F(DispatchTest, EqResetOfTheDanceMainOutputWritesTheDeviceMirrorOnly) {
+    Store().Sel.OutputSelect = 11;
+    Store().SetDeviceValue(MakeAddr(0, 86), 1); // dance scene
+    dispatch->RefreshPage(100);
+    Sent();
+    const ModuleAddr gain = MakeAddr(11, EqSlot(11, 0, 2));
+    Store().SetDeviceValue(gain, 7);
+    dispatch->ResetEq(8);
+    EXPECT_EQ(Store().DeviceValue(gain), 120);
+    EXPECT_EQ(Sent(), Frames{At(26, 9, 1)});
+}
+
+TEST_F(DispatchTest, MicPairSendsThenCopiesAndCopiesThenSends) {
+    Navigate(2);
+    ASSERT_EQ(window->State().Page.CurrentModule, 3);
+    Sent();
+    const ModuleAddr link = MakeAddr(3, 13);
+    Store().SetDeviceValue(MakeAddr(3, 20), 55);
+    Store().SetDeviceValue(MakeAddr(4, 13), 0);
+    Find<BitmapButton>("SameBtn")->click();
+    EXPECT_EQ(Sent(), Frames{At(3, 13, 1)});
+    // Sent first, then copied: the partner took the link value too.
+    EXPECT_EQ(Store().DeviceValue(MakeAddr(4, 13)), 1);
+    EXPECT_EQ(Store().DeviceValue(MakeAddr(4, 20)), 55);
+    EXPECT_EQ(window->State().Page.MicView, 1);
+
+    Find<BitmapButton>("LeftBtn")->click();
+    EXPECT_EQ(Sent(), Frames{At(3, 13, 0)});
+    // Copied first, then sent: the partner kept the linked value.
+    EXPECT_EQ(Store().DeviceValue(link), 0);
+    EXPECT_EQ(Store().DeviceValue(MakeAddr(4, 13)), 1);
+    EXPECT_EQ(window->State().Page.MicView, 0);
+}
+
+TEST_F(DispatchTest, PairButtonsDoNothingOnTheDynamicEqualiser) {
+    window->State().Page.CurrentModule = 2;
+    Find<BitmapButton>("SameBtn")->click();
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, MainCopyKeepsDelayAndLevel) {
+    Navigate(5);
+    Sent();
+    Store().SetDeviceValue(MakeAddr(8, 3), 61);
+    Store().SetDeviceValue(MakeAddr(10, 10), 33);
+    Store().SetDeviceValue(MakeAddr(10, 11), 44);
+    Store().SetDeviceValue(MakeAddr(8, 11), 70);
+    dispatch->CopyChannel(8);
+    EXPECT_EQ(Store().DeviceValue(MakeAddr(10, 3)), 61);
+    EXPECT_EQ(Store().DeviceValue(MakeAddr(10, 10)), 33);
+    EXPECT_EQ(Store().DeviceValue(MakeAddr(10, 11)), 44);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, MuteRemembersTheLevel) {
+    Navigate(5);
+    Sent();
+    auto* bar = Find<Slider>("MainLevelBar");
+    auto* mute = Find<BitmapButton>("OutMuteBtn");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(mute, nullptr);
+    bar->SetPosition(37);
+    const Frames first = Sent();
+    ASSERT_EQ(first.size(), 1u);
+    mute->click();
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_TRUE(mute->Down());
+    mute->click();
+    EXPECT_EQ(bar->Position(), 37);
+    EXPECT_FALSE(mute->Down());
+    const Frames after = Sent();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after[0].find("=0"), std::string::npos);
+    EXPECT_NE(after[1].find("=37"), std::string::npos);
+}
+
+TEST_F(DispatchTest, DisablingSeparateChannelsLinksEveryPairFirst) {
+    auto* lr = Find<BitmapButton>("SysLRBtn2");
+    ASSERT_NE(lr, nullptr);
+    lr->click();
+    EXPECT_EQ(Sent(), (Frames{At(0, 8, 1), At(0, 89, 1), At(0, 90, 1), At(30, 3, 1)}));
+    EXPECT_TRUE(lr->Down());
+    EXPECT_FALSE(Find<BitmapButton>("SysLRBtn1")->Down());
+}
+
+TEST_F(DispatchTest, EchoBEditsModuleSix) {
+    Navigate(4);
+    Find<BitmapButton>("EchoBToolButton")->click();
+    EXPECT_EQ(Store().Sel.EffectSelect, 6);
+    Sent();
+    auto* time = Find<Slider>("EchoTimeBar");
+    ASSERT_NE(time, nullptr);
+    time->SetPosition(time->Position() == 20 ? 21 : 20);
+    const Frames f = Sent();
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].substr(0, 4), "6/5=");
+}
+
+TEST_F(DispatchTest, EchoBButtonGivesTheSharedEchoPage) {
+    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("EchoBToolButton"), 24), 5 * 256);
+    EXPECT_EQ(Store().Sel.EffectSelect, 6);
+}
+
+TEST_F(DispatchTest, PhaseButtonTogglesAndSends) {
+    Navigate(4);
+    Sent();
+    auto* phase = Find<BitmapButton>("EchoEffPhaseBtn");
+    const int before = Store().UiValue(MakeAddr(5, 1));
+    phase->click();
+    EXPECT_EQ(Sent(), Frames{At(Store().Sel.EffectSelect, 1, before == 0 ? 1 : 0)});
+}
+
+TEST_F(DispatchTest, EqThroughKeepsTheResetButtonDisabled) {
+    Navigate(5);
+    Sent();
+    dispatch->State().ManualMode = 1;
+    dispatch->SetOutputEditable(true);
+    auto* through = Find<BitmapButton>("MusEQAllpassBtn");
+    SetHint(through, "0");
+    through->click();
+    EXPECT_EQ(dispatch->State().EqThroughFlag[8], 1);
+    EXPECT_FALSE(Find<QWidget>("EQResetBtn")->isEnabled());
+    EXPECT_FALSE(Find<QWidget>("EQPassLabel")->isHidden());
+    const Frames f = Sent();
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_NE(f[0].find("=1"), std::string::npos);
+}
+
+TEST_F(DispatchTest, ModeChangeDuringRefreshOnlyHighlights) {
+    auto* list = Find<DropList>("MusModeBox1");
+    auto* q = Find<EditBox>("MusQEdit1");
+    const QString qText = q->text();
+    Store().RefreshGuard = true;
+    list->SetItemIndex(3);
+    Store().RefreshGuard = false;
+    EXPECT_EQ(q->text(), qText);
+    EXPECT_TRUE(Sent().empty());
+}
+
+} // namespace
+} // namespace dq5::test

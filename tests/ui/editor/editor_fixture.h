@@ -1,0 +1,124 @@
+#pragma once
+// The editor window with the real dispatch over an online session whose frames
+// are recorded and acknowledged one by one.
+
+#include "sonavel/link/link_lifecycle.h"
+#include "sonavel/model/tables.h"
+#include "sonavel/session/editor_session.h"
+#include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/main_window.h"
+#include "tests/link/feed_unit.h"
+#include "tests/link/link_fakes.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dq5::test {
+
+class EditorFixture {
+public:
+    EditorFixture() {
+        session.AttachDriver(driver);
+        auto& s = session.Lifecycle().Sender();
+        s.SetTransport(CommType::Hid, &wire);
+        s.SetTransport(CommType::Serial, &wire);
+        s.SetTransport(CommType::Tcp, &wire);
+        LinkSettings ls;
+        ls.SerialPorts = {"/dev/pts/9"};
+        ls.SerialIndex = 0;
+        ls.Only = CommType::Serial;
+        session.SetLinkSettings(ls);
+        ui::WindowSetup setup;
+        setup.ProgramDir = dir.path();
+        setup.ScreenWidth = 1400;
+        setup.ScreenHeight = 900;
+        window = std::make_unique<ui::TForm1>(session.Store(), setup);
+        dispatch = new ui::ChangeDispatch(*window, session);
+        window->SetDispatch(dispatch);
+        dispatch->ConnectHandlers();
+        session.AddObserver(*window);
+        window->show();
+    }
+
+    ~EditorFixture() { session.RemoveObserver(*window); }
+
+    // Answers everything written until nothing more is asked for.
+    void Pump() {
+        LinkLifecycle& l = session.Lifecycle();
+        for (int round = 0; round < 2000; ++round) {
+            auto written = wire.writes;
+            wire.Clear();
+            for (auto& f : written) {
+                frames.push_back(Describe(f));
+                const auto r = Reply(f, false);
+                if (!r.empty()) {
+                    FeedUnit(l.Parser(), CommType::Serial, r);
+                }
+            }
+            if (driver.timer1) {
+                l.Timer1Timer();
+            }
+            if (driver.timer2) {
+                l.Timer2Timer();
+            }
+            l.HoldTimerTimer();
+            if (written.empty() && wire.writes.empty() && session.Idle()) {
+                return;
+            }
+        }
+    }
+
+    void GoOnline() {
+        session.Link();
+        Pump();
+        ASSERT_TRUE(session.Online());
+        frames.clear();
+    }
+
+    // The value writes sent since the last call, as "module/slot=value".
+    std::vector<std::string> Sent() {
+        Pump();
+        std::vector<std::string> out;
+        for (const std::string& f : frames) {
+            unsigned mode = 0;
+            unsigned addr = 0;
+            int value = 0;
+            if (std::sscanf(f.c_str(), "S %u %u %d", &mode, &addr, &value) == 3 && mode == 183) {
+                out.push_back(std::to_string(addr / 256) + "/" + std::to_string(addr % 256) + "=" +
+                              std::to_string(value));
+            }
+        }
+        frames.clear();
+        return out;
+    }
+
+    template <class T> T* Find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    // Navigation button by tag (0 music, 2 mic, 4 effect, 5 main, ...).
+    void Navigate(int tag) {
+        const auto& t = window->Tables();
+        window->FormMusTabBtnClick(
+            window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
+    }
+
+    ParameterStore& Store() { return session.Store(); }
+
+    QTemporaryDir dir;
+    EditorSession session;
+    FakeDriver driver;
+    RecordingTransport wire;
+    std::unique_ptr<ui::TForm1> window;
+    ui::ChangeDispatch* dispatch = nullptr;
+    std::vector<std::string> frames;
+};
+
+} // namespace dq5::test
