@@ -90,14 +90,7 @@ struct EditorSession::Impl : LinkObserver {
     }
 
     void ApplySettings() {
-        LinkLifecycle& l = lifecycle;
-        l.SearchOnly = settings.Only;
-        l.TcpHost = settings.TcpHost;
-        l.TcpPort = settings.TcpPort;
-        l.ComPorts = settings.SerialPorts;
-        l.ComIndex = settings.SerialIndex;
-        l.ReadAtOnce = settings.ReadAtOnce;
-        l.SearchReadPlan = settings.ReadPlan;
+        lifecycle.Configure(settings);
     }
 };
 
