@@ -376,7 +376,8 @@ void LinkLifecycle::Timer1Timer() {
             sendPath_.PCtoMCUAckSign(IdentityRequest);
         } else {
             driver_->CloseSerial();
-            comIndex_ = searchCount_ < static_cast<int>(settings_.SerialPorts.size()) ? searchCount_ : -1;
+            comIndex_ =
+                searchCount_ < static_cast<int>(settings_.SerialPorts.size()) ? searchCount_ : -1;
             const std::string name =
                 comIndex_ >= 0 ? settings_.SerialPorts[static_cast<std::size_t>(comIndex_)] : "";
             SetComLabel({TransportLabel::Kind::Serial, name});

@@ -89,9 +89,7 @@ struct EditorSession::Impl : LinkObserver {
         }
     }
 
-    void ApplySettings() {
-        lifecycle.Configure(settings);
-    }
+    void ApplySettings() { lifecycle.Configure(settings); }
 };
 
 EditorSession::EditorSession() : impl_(std::make_unique<Impl>()) {}
@@ -261,7 +259,7 @@ FileResult EditorSession::LoadFile(FileKind kind, const std::filesystem::path& p
 
 FileResult EditorSession::SaveFile(FileKind kind, const std::filesystem::path& path,
                                    LineBuffer& buffer) {
-    const std::string bytes = EncodeParamFile(kind, impl_->store.DeviceMirror, buffer);
+    const std::string bytes = EncodeParamFile(kind, impl_->store.DeviceMirror(), buffer);
     FileResult r = WriteParamFileBytes(path, bytes);
     if (!r.Ok()) {
         r.Path = path;
