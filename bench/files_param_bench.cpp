@@ -65,7 +65,7 @@ void BM_EncodeParamFile(benchmark::State& state) {
     dq5::LineBuffer buffer;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            dq5::EncodeParamFile(dq5::FileKind::Param, s.store.DeviceMirror, buffer));
+            dq5::EncodeParamFile(dq5::FileKind::Param, s.store.DeviceMirror(), buffer));
     }
 }
 BENCHMARK(BM_EncodeParamFile)->Unit(benchmark::kMicrosecond);
@@ -74,7 +74,7 @@ void BM_LoadFileBytes(benchmark::State& state) {
     Setup s;
     dq5::LineBuffer buffer;
     const std::string bytes =
-        dq5::EncodeParamFile(dq5::FileKind::Param, s.store.DeviceMirror, buffer);
+        dq5::EncodeParamFile(dq5::FileKind::Param, s.store.DeviceMirror(), buffer);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             dq5::LoadFileBytes(dq5::FileKind::Param, bytes, buffer, s.store).Ok());

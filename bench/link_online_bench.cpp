@@ -105,18 +105,20 @@ void BM_LinkToOnline(benchmark::State& state) {
                 failed = true;
             }
         };
-        link.SearchOnly = comm;
+        LinkSettings settings;
+        settings.Only = comm;
+        if (comm == CommType::Serial) {
+            settings.SerialPorts = {sim.pty.toStdString()};
+            settings.SerialIndex = 0;
+        } else if (comm == CommType::Tcp) {
+            settings.TcpHost = "127.0.0.1";
+            settings.TcpPort = std::to_string(sim.tcpPort);
+        }
+        link.Configure(settings);
         clock.start();
         if (comm == CommType::Hid) {
             form->StartHidWatch(0);
         } else {
-            if (comm == CommType::Serial) {
-                link.ComPorts = {sim.pty.toStdString()};
-                link.ComIndex = 0;
-            } else {
-                link.TcpHost = "127.0.0.1";
-                link.TcpPort = std::to_string(sim.tcpPort);
-            }
             link.LinkBtnClick(true);
         }
         QEventLoop loop;

@@ -77,7 +77,7 @@ void StreamIn(benchmark::State& state, CommType type,
             (rig.parser.*read)(std::span<const std::uint8_t>(stream).subspan(
                 pos, std::min(chunk, stream.size() - pos)));
         }
-        benchmark::DoNotOptimize(rig.store.DeviceMirror[29][0]);
+        benchmark::DoNotOptimize(rig.store.DeviceMirror()[29][0]);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
@@ -104,7 +104,7 @@ void BM_HidReports(benchmark::State& state) {
         for (const auto& r : reports) {
             rig.parser.HidCtlDeviceData(r);
         }
-        benchmark::DoNotOptimize(rig.store.DeviceMirror[29][0]);
+        benchmark::DoNotOptimize(rig.store.DeviceMirror()[29][0]);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * reports.size()));
 }

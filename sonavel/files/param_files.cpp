@@ -126,7 +126,7 @@ FileResult ParamFiles::SaveParamFile(FileKind kind, std::string_view name, LineB
     if (!path) {
         return Fail({FileError::BadName});
     }
-    const std::string bytes = EncodeParamFile(kind, store_.DeviceMirror, buffer);
+    const std::string bytes = EncodeParamFile(kind, store_.DeviceMirror(), buffer);
     if (FileResult r = WriteParamFileBytes(*path, bytes); !r.Ok()) {
         return Fail(r);
     }

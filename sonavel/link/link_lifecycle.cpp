@@ -117,10 +117,10 @@ int LinkLifecycle::Progress() const {
     if (!plan_.empty()) {
         return static_cast<int>(100 * std::min(planIndex_, plan_.size()) / plan_.size());
     }
-    if (StepCount <= 0) {
+    if (stepCount_ <= 0) {
         return 0;
     }
-    return std::clamp(static_cast<int>(std::lround(100.0 * StepPos / StepCount)), 0, 100);
+    return std::clamp(static_cast<int>(std::lround(100.0 * stepPos_ / stepCount_)), 0, 100);
 }
 
 void LinkLifecycle::Publish() {
@@ -151,7 +151,7 @@ void LinkLifecycle::DeviceIDLabel(std::string_view text) {
 
 void LinkLifecycle::Answered() {
     // Tools start the read on the first answer instead of at the next search tick.
-    if (ReadAtOnce && searching_ && flags_.DeviceAnswered) {
+    if (settings_.ReadAtOnce && searching_ && flags_.DeviceAnswered) {
         Timer1Timer();
     }
 }
@@ -208,22 +208,22 @@ void LinkLifecycle::SendPacketStep(int NTotalstep, int mode) {
 }
 
 void LinkLifecycle::SendStep() {
-    lastStep_ = StepPos;
-    lastBlock_ = StepSub;
-    SendPacketStep(StepPos * 256 + StepSub, TransferWrite ? 1 : 0);
-    if (sender_.commType == CommType::Hid && StepPos <= LastModuleStep) {
-        ++StepSub;
+    lastStep_ = stepPos_;
+    lastBlock_ = stepSub_;
+    SendPacketStep(stepPos_ * 256 + stepSub_, transferWrite_ ? 1 : 0);
+    if (sender_.commType == CommType::Hid && stepPos_ <= LastModuleStep) {
+        ++stepSub_;
     }
     flags_.StepState = 3;
-    StepTicks = 0;
+    stepTicks_ = 0;
 }
 
 void LinkLifecycle::ResendLast() {
-    const bool finalCheck = TransferWrite && lastStep_ >= StepCount;
+    const bool finalCheck = transferWrite_ && lastStep_ >= stepCount_;
     if (finalCheck) {
         SendPacketStep(FinalCheckModule * 256, 0);
     } else {
-        SendPacketStep(lastStep_ * 256 + lastBlock_, TransferWrite ? 1 : 0);
+        SendPacketStep(lastStep_ * 256 + lastBlock_, transferWrite_ ? 1 : 0);
     }
 }
 
@@ -232,10 +232,10 @@ void LinkLifecycle::StartTransfer(int first, int count, bool write) {
     plan_.clear();
     planIndex_ = 0;
     transferFirst_ = first;
-    StepPos = first;
-    StepCount = count;
-    TransferWrite = write;
-    StepSub = 0;
+    stepPos_ = first;
+    stepCount_ = count;
+    transferWrite_ = write;
+    stepSub_ = 0;
     flags_.PresetIndex = 0;
 }
 
@@ -270,7 +270,7 @@ void LinkLifecycle::LinkBtnClick(bool link) {
         view_.PcLinkShown = false;
         view_.LabelColour = ColourSilver;
         view_.Ended = LinkEnd::Unlinked;
-        StepCount = FullWriteSteps;
+        stepCount_ = FullWriteSteps;
         plan_.clear();
         UpdateStatus();
         ShowStatus(false);
@@ -278,18 +278,19 @@ void LinkLifecycle::LinkBtnClick(bool link) {
         return;
     }
     flags_.DeviceAnswered = false;
-    SearchCount = 0;
+    searchCount_ = 0;
     observer_.SearchStarted();
     store_.RefreshGuard = false;
     parser_.ResetReaders();
 
-    if (HidFound) {
+    // A search kept to another transport leaves a present HID device alone.
+    if (hidFound_ && (!settings_.Only || *settings_.Only == CommType::Hid)) {
         sender_.commType = CommType::Hid;
-    } else if (ComIndex < 0 || ComIndex >= static_cast<int>(ComPorts.size())) {
-        ComIndex = -1;
+    } else if (comIndex_ < 0 || comIndex_ >= static_cast<int>(settings_.SerialPorts.size())) {
+        comIndex_ = -1;
         sender_.commType = CommType::Tcp;
     } else {
-        ComIndex = SearchCount;
+        comIndex_ = searchCount_;
         sender_.commType = CommType::Serial;
     }
 
@@ -305,27 +306,32 @@ void LinkLifecycle::LinkBtnClick(bool link) {
     view_.LabelColour = ColourSilver;
     view_.Ended = LinkEnd::None;
 
-    StepPos = 0;
-    StepCount = FullReadSteps;
+    stepPos_ = 0;
+    stepCount_ = FullReadSteps;
     plan_.clear();
     UpdateStatus();
     ShowStatus(true);
 }
 
+void LinkLifecycle::Configure(const LinkSettings& settings) {
+    settings_ = settings;
+    comIndex_ = settings.SerialIndex;
+}
+
 void LinkLifecycle::TcpBtnClick() {
     // A port text that is not a number connects to port 0, which fails quietly.
     unsigned long port = 0;
-    const bool digits = !TcpPort.empty() && TcpPort.size() <= 5 &&
-                        TcpPort.find_first_not_of("0123456789") == std::string::npos;
+    const bool digits = !settings_.TcpPort.empty() && settings_.TcpPort.size() <= 5 &&
+                        settings_.TcpPort.find_first_not_of("0123456789") == std::string::npos;
     if (digits) {
-        port = std::stoul(TcpPort);
+        port = std::stoul(settings_.TcpPort);
     }
     driver_->CloseTcp();
-    driver_->ConnectTcp(TcpHost, port <= 65535 ? static_cast<std::uint16_t>(port) : 0);
+    driver_->ConnectTcp(settings_.TcpHost, port <= 65535 ? static_cast<std::uint16_t>(port) : 0);
 }
 
 bool LinkLifecycle::LeaveSearch(CommType next) {
-    if (SearchOnly && *SearchOnly != next) {
+    if (settings_.Only && *settings_.Only != next) {
         driver_->SetTimer1(false);
         view_.Ended = LinkEnd::NoProcessor;
         DisCheckWindow(check::GiveUp);
@@ -345,8 +351,8 @@ void LinkLifecycle::Timer1Timer() {
 
     switch (sender_.commType) {
     case CommType::Hid:
-        ++SearchCount;
-        if (HidFound && SearchCount < 3) {
+        ++searchCount_;
+        if (hidFound_ && searchCount_ < 3) {
             sendPath_.PCtoMCUAckSign(IdentityRequest);
             SetComLabel({TransportLabel::Kind::Usb, {}});
         } else {
@@ -354,45 +360,46 @@ void LinkLifecycle::Timer1Timer() {
                 return;
             }
             sender_.commType = CommType::Serial;
-            SearchCount = 0;
+            searchCount_ = 0;
         }
         break;
 
     case CommType::Serial:
-        if (SearchCount > PortIndex + 1 || ComIndex < 0) {
+        if (searchCount_ > portIndex_ + 1 || comIndex_ < 0) {
             if (LeaveSearch(CommType::Tcp)) {
                 return;
             }
-            SearchCount = 0;
+            searchCount_ = 0;
             sender_.commType = CommType::Tcp;
             SetComLabel({TransportLabel::Kind::Network, {}});
             TcpBtnClick();
             sendPath_.PCtoMCUAckSign(IdentityRequest);
         } else {
             driver_->CloseSerial();
-            ComIndex = SearchCount < static_cast<int>(ComPorts.size()) ? SearchCount : -1;
+            comIndex_ =
+                searchCount_ < static_cast<int>(settings_.SerialPorts.size()) ? searchCount_ : -1;
             const std::string name =
-                ComIndex >= 0 ? ComPorts[static_cast<std::size_t>(ComIndex)] : "";
+                comIndex_ >= 0 ? settings_.SerialPorts[static_cast<std::size_t>(comIndex_)] : "";
             SetComLabel({TransportLabel::Kind::Serial, name});
-            PortIndex = ComIndex;
+            portIndex_ = comIndex_;
             // A port that cannot be opened is skipped at the next tick.
             if (!name.empty() && driver_->OpenSerial(name)) {
                 sendPath_.PCtoMCUAckSign(IdentityRequest);
             }
-            ++SearchCount;
+            ++searchCount_;
         }
         break;
 
     case CommType::Tcp:
-        if (SearchCount == 0) {
+        if (searchCount_ == 0) {
             SetComLabel({TransportLabel::Kind::Network, {}});
             TcpBtnClick();
         }
-        ++SearchCount;
-        if (SearchCount < 3) {
+        ++searchCount_;
+        if (searchCount_ < 3) {
             sendPath_.PCtoMCUAckSign(IdentityRequest);
         } else {
-            SearchCount = 0;
+            searchCount_ = 0;
             view_.Ended = LinkEnd::NoProcessor;
             DisCheckWindow(check::GiveUp);
             driver_->CloseTcp();
@@ -402,72 +409,72 @@ void LinkLifecycle::Timer1Timer() {
 }
 
 void LinkLifecycle::Timer2Timer() {
-    if (StepTicks != 100) {
-        ++StepTicks;
+    if (stepTicks_ != 100) {
+        ++stepTicks_;
     }
     UpdateStatus();
     ShowStatus(true);
 
     const bool hid = sender_.commType == CommType::Hid;
     int& state = flags_.StepState;
-    if (state == 2 || (state == 1 && TransferWrite)) {
-        if (StepPos >= StepCount) {
+    if (state == 2 || (state == 1 && transferWrite_)) {
+        if (stepPos_ >= stepCount_) {
             driver_->SetTimer2(false);
             DisCheckWindow(check::Online);
             state = 3;
-            StepTicks = 0;
+            stepTicks_ = 0;
             return;
         }
         if (flags_.FrameError) {
             flags_.FrameError = false;
             ResendLast();
             state = 3;
-            StepTicks = 0;
+            stepTicks_ = 0;
             return;
         }
         const bool blocksLeft =
-            hid && StepPos <= LastModuleStep && StepSub < HidBlockCount(StepPos);
-        if (StepPos == NamesAStep || StepPos == NamesBStep) {
+            hid && stepPos_ <= LastModuleStep && stepSub_ < HidBlockCount(stepPos_);
+        if (stepPos_ == NamesAStep || stepPos_ == NamesBStep) {
             if (++flags_.PresetIndex > PresetCount - 1) {
                 flags_.PresetIndex = 0;
                 if (!plan_.empty()) {
                     ++planIndex_;
-                    StepPos = planIndex_ < plan_.size() ? plan_[planIndex_] : StepCount;
+                    stepPos_ = planIndex_ < plan_.size() ? plan_[planIndex_] : stepCount_;
                 } else {
-                    ++StepPos;
+                    ++stepPos_;
                 }
-                StepSub = 0;
+                stepSub_ = 0;
             }
         } else if (!blocksLeft) {
-            StepSub = 0;
+            stepSub_ = 0;
             if (!plan_.empty()) {
                 ++planIndex_;
-                StepPos = planIndex_ < plan_.size() ? plan_[planIndex_] : StepCount;
-            } else if (StepPos == ReadSkipFrom && !TransferWrite) {
-                StepPos = NamesAStep;
+                stepPos_ = planIndex_ < plan_.size() ? plan_[planIndex_] : stepCount_;
+            } else if (stepPos_ == ReadSkipFrom && !transferWrite_) {
+                stepPos_ = NamesAStep;
             } else {
-                ++StepPos;
+                ++stepPos_;
             }
-            if (StepPos == NamesAStep || StepPos == NamesBStep) {
+            if (stepPos_ == NamesAStep || stepPos_ == NamesBStep) {
                 flags_.PresetIndex = 0;
             }
         }
-        if (!plan_.empty() && StepPos >= StepCount) {
+        if (!plan_.empty() && stepPos_ >= stepCount_) {
             state = 2; // the next tick ends the planned read
-            StepTicks = 0;
+            stepTicks_ = 0;
             return;
         }
-        if (StepCount == HintSteps && StepPos >= HintSteps) {
+        if (stepCount_ == HintSteps && stepPos_ >= HintSteps) {
             state = 2;
-            StepTicks = 0;
+            stepTicks_ = 0;
             return;
         }
-        if (TransferWrite && StepPos >= StepCount) {
-            lastStep_ = StepPos;
+        if (transferWrite_ && stepPos_ >= stepCount_) {
+            lastStep_ = stepPos_;
             lastBlock_ = 0;
             SendPacketStep(FinalCheckModule * 256, 0);
             state = 3;
-            StepTicks = 0;
+            stepTicks_ = 0;
         } else {
             SendStep();
         }
@@ -476,16 +483,16 @@ void LinkLifecycle::Timer2Timer() {
 
     // Every request, the first ones of a read included, gets one repeat (not over
     // HID) and is then given up: a processor that falls silent cannot hold the link.
-    if (state == 3 && StepTicks > 10) {
+    if (state == 3 && stepTicks_ > 10) {
         state = 4;
-        StepTicks = 0;
-    } else if (state == 4 && StepTicks > 20) {
+        stepTicks_ = 0;
+    } else if (state == 4 && stepTicks_ > 20) {
         if (!hid) {
             ResendLast();
         }
         state = 5;
-        StepTicks = 0;
-    } else if (state == 5 && StepTicks >= 100) {
+        stepTicks_ = 0;
+    } else if (state == 5 && stepTicks_ >= 100) {
         state = 0;
         view_.Ended = LinkEnd::TransferGivenUp;
         DisCheckWindow(check::GiveUp);
@@ -511,8 +518,8 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
             observer_.TransferFinished(moduleOf(*lo), moduleOf(*hi), false);
         } else {
             const int last =
-                !TransferWrite && StepCount == FullReadSteps ? SystemModuleStep : StepCount - 1;
-            observer_.TransferFinished(transferFirst_, last, TransferWrite);
+                !transferWrite_ && stepCount_ == FullReadSteps ? SystemModuleStep : stepCount_ - 1;
+            observer_.TransferFinished(transferFirst_, last, transferWrite_);
         }
         plan_.clear();
         planIndex_ = 0;
@@ -548,20 +555,20 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         break;
     case check::Answered:
         StartTransfer(0, FullReadSteps, false);
-        if (SearchReadPlan) {
-            if (SearchReadPlan->empty()) {
+        if (settings_.ReadPlan) {
+            if (settings_.ReadPlan->empty()) {
                 // Nothing to read: online right after the identity exchange.
                 flags_.StepState = 2;
-                StepPos = StepCount;
+                stepPos_ = stepCount_;
             } else {
-                StartPlan(*SearchReadPlan);
+                StartPlan(*settings_.ReadPlan);
                 SendStep();
             }
         } else {
             SendStep();
         }
         // The first request waits like every other one: one repeat, then given up.
-        StepTicks = 0;
+        stepTicks_ = 0;
         flags_.LinkState = 0;
         view_.LabelColour = ColourSilver;
         view_.Label = LinkText::Linking;
@@ -619,36 +626,36 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
 }
 
 void LinkLifecycle::HidCtlDeviceChange(const std::vector<HidDeviceInfo>& devices) {
-    DevList = devices;
-    const int ndata = static_cast<int>(DevList.size());
+    devList_ = devices;
+    const int ndata = static_cast<int>(devList_.size());
     HIDDeviceStaus(ndata > 0 ? ndata - 1 : NoHidIndex);
 }
 
 void LinkLifecycle::HIDDeviceStaus(int Nindex) {
-    HidFound = false;
+    hidFound_ = false;
     if (Nindex != NoHidIndex) {
-        for (int i = 0; i <= Nindex && i < static_cast<int>(DevList.size()); ++i) {
-            const auto& d = DevList[static_cast<std::size_t>(i)];
+        for (int i = 0; i <= Nindex && i < static_cast<int>(devList_.size()); ++i) {
+            const auto& d = devList_[static_cast<std::size_t>(i)];
             if (d.VendorId == Dq5VendorId && d.ProductId == Dq5ProductId) {
-                SelectedHid = i;
-                HidFound = true;
+                selectedHid_ = i;
+                hidFound_ = true;
             }
         }
     }
-    if (HidFound) {
-        driver_->OpenHid(DevList[static_cast<std::size_t>(SelectedHid)]);
+    if (hidFound_) {
+        driver_->OpenHid(devList_[static_cast<std::size_t>(selectedHid_)]);
         sender_.commType = CommType::Hid;
         LinkBtnClick(true);
         return;
     }
-    if (NoHidSeen) {
+    if (noHidSeen_) {
         return;
     }
-    NoHidSeen = true;
+    noHidSeen_ = true;
     if (flags_.LinkState == LinkOnline && sender_.commType == CommType::Hid) {
         DisCheckWindow(check::LinkLost);
     } else if (flags_.LinkState != LinkOnline && sender_.commType == CommType::Hid) {
-        if (SearchOnly && *SearchOnly == CommType::Hid) {
+        if (settings_.Only && *settings_.Only == CommType::Hid) {
             view_.Ended = LinkEnd::NoProcessor;
             DisCheckWindow(check::GiveUp);
             return;

@@ -6,13 +6,13 @@
 
 #include "sonavel/link/link_driver.h"
 #include "sonavel/link/link_events.h"
+#include "sonavel/link/link_settings.h"
 #include "sonavel/link/link_state.h"
 #include "sonavel/link/receive_parser.h"
 #include "sonavel/link/send_path.h"
 #include "sonavel/link/sender.h"
 #include "sonavel/model/parameter_store.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,34 +105,28 @@ public:
     // Marks the preset store step pending (LinkState 0, PendingMode 3 or 23).
     void ArmPresetStore(int uMode);
 
-    // Search state.
-    int SearchCount = 0;
-    int PortIndex = 0;
-    bool HidFound = false;
-    bool NoHidSeen = false;
-    int SelectedHid = -1;
-    std::vector<HidDeviceInfo> DevList; // DevListBox
-    // ComComboBox1: serial ports and the selected entry (-1 none).
-    std::vector<std::string> ComPorts;
-    int ComIndex = -1;
-    // The processor's network address in its own network is a setting of the
-    // editor; nothing is reached before it is set.
-    std::string TcpHost;
-    std::string TcpPort = "8899";
-    // Keeps the search on one transport (command-line --hid/--serial/--tcp):
-    // leaving it gives up instead.
-    std::optional<CommType> SearchOnly;
-    // Tools: the first answer starts the read at once rather than at the next
-    // search tick, and the read after the search covers only these steps.
-    bool ReadAtOnce = false;
-    std::optional<std::vector<int>> SearchReadPlan;
+    // Where the search may go; the selected serial entry starts from the
+    // settings' index at every link.
+    void Configure(const LinkSettings& settings);
+    const LinkSettings& Settings() const { return settings_; }
 
-    // Transfer state.
-    int StepPos = 0;
-    int StepCount = FullReadSteps;
-    int StepSub = 0;
-    bool TransferWrite = false;
-    int StepTicks = 0;
+    // Search state, read-only: only the ticks and device changes move it.
+    int SearchCount() const { return searchCount_; }
+    int PortIndex() const { return portIndex_; }
+    bool HidFound() const { return hidFound_; }
+    bool NoHidSeen() const { return noHidSeen_; }
+    int SelectedHid() const { return selectedHid_; }
+    const std::vector<HidDeviceInfo>& DevList() const { return devList_; } // DevListBox
+    // ComComboBox1: serial ports and the selected entry (-1 none).
+    const std::vector<std::string>& ComPorts() const { return settings_.SerialPorts; }
+    int ComIndex() const { return comIndex_; }
+
+    // Transfer state, read-only.
+    int StepPos() const { return stepPos_; }
+    int StepCount() const { return stepCount_; }
+    int StepSub() const { return stepSub_; }
+    bool TransferWrite() const { return transferWrite_; }
+    int StepTicks() const { return stepTicks_; }
 
 private:
     void SendStep();
@@ -155,6 +149,24 @@ private:
     LinkFlags flags_;
     SendPath sendPath_;
     ReceiveParser parser_;
+
+    // The processor's network address in its own network is a setting of the
+    // editor; nothing is reached before it is set.
+    LinkSettings settings_;
+
+    int searchCount_ = 0;
+    int portIndex_ = 0;
+    bool hidFound_ = false;
+    bool noHidSeen_ = false;
+    int selectedHid_ = -1;
+    std::vector<HidDeviceInfo> devList_;
+    int comIndex_ = -1;
+
+    int stepPos_ = 0;
+    int stepCount_ = FullReadSteps;
+    int stepSub_ = 0;
+    bool transferWrite_ = false;
+    int stepTicks_ = 0;
 
     LinkView view_;
     LinkView published_;

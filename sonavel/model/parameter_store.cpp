@@ -32,10 +32,10 @@ int Selection::OutputGroup() const {
 }
 
 void ParameterStore::Clear() {
-    for (auto& row : UiMirror) {
+    for (auto& row : uiMirror_) {
         row.fill(0);
     }
-    for (auto& row : DeviceMirror) {
+    for (auto& row : deviceMirror_) {
         row.fill(0);
     }
 }
@@ -95,9 +95,9 @@ ModuleAddr ParameterStore::ToDeviceAddress(ModuleAddr editorAddr) const {
 }
 
 ModuleAddr ParameterStore::StoreValue(ModuleAddr editorAddr, HighLowData value) {
-    Write(UiMirror, editorAddr, value);
+    Write(uiMirror_, editorAddr, value);
     const ModuleAddr dev = ToDeviceAddress(editorAddr);
-    Write(DeviceMirror, dev, value);
+    Write(deviceMirror_, dev, value);
     return dev;
 }
 
@@ -105,30 +105,30 @@ void ParameterStore::PullFromDevice() {
     for (int h : EditorModules) {
         for (int i = 0; i < SlotCount[static_cast<std::size_t>(h)]; ++i) {
             const ModuleAddr a = MakeAddr(h, i);
-            Write(UiMirror, a, Read(DeviceMirror, ToDeviceAddress(a)));
+            Write(uiMirror_, a, Read(deviceMirror_, ToDeviceAddress(a)));
         }
     }
     const int scene = Sel.Scene;
     for (int s : {10, 11}) {
-        Write(UiMirror, MakeAddr(10, s), Read(DeviceMirror, MakeAddr(10 + scene, s)));
-        Write(UiMirror, MakeAddr(14, s), Read(DeviceMirror, MakeAddr(14 + scene, s)));
+        Write(uiMirror_, MakeAddr(10, s), Read(deviceMirror_, MakeAddr(10 + scene, s)));
+        Write(uiMirror_, MakeAddr(14, s), Read(deviceMirror_, MakeAddr(14 + scene, s)));
     }
 }
 
 HighLowData ParameterStore::UiValue(ModuleAddr editorAddr) const {
-    return Read(UiMirror, editorAddr);
+    return Read(uiMirror_, editorAddr);
 }
 
 HighLowData ParameterStore::DeviceValue(ModuleAddr deviceAddr) const {
-    return Read(DeviceMirror, deviceAddr);
+    return Read(deviceMirror_, deviceAddr);
 }
 
 void ParameterStore::SetDeviceValue(ModuleAddr deviceAddr, HighLowData value) {
-    Write(DeviceMirror, deviceAddr, value);
+    Write(deviceMirror_, deviceAddr, value);
 }
 
 void ParameterStore::SetUiValue(ModuleAddr editorAddr, HighLowData value) {
-    Write(UiMirror, editorAddr, value);
+    Write(uiMirror_, editorAddr, value);
 }
 
 void ParameterStore::ApplyStartupDefaults() {
@@ -152,14 +152,14 @@ const HighLowData* ParameterStore::UiRow(int module) const {
     if (module < 0 || module >= ModuleCount) {
         return nullptr;
     }
-    return UiMirror[static_cast<std::size_t>(module)].data();
+    return uiMirror_[static_cast<std::size_t>(module)].data();
 }
 
 const HighLowData* ParameterStore::DeviceRow(int module) const {
     if (module < 0 || module >= ModuleCount) {
         return nullptr;
     }
-    return DeviceMirror[static_cast<std::size_t>(module)].data();
+    return deviceMirror_[static_cast<std::size_t>(module)].data();
 }
 
 } // namespace dq5

@@ -49,10 +49,18 @@ public:
     const HighLowData* UiRow(int module) const;
     const HighLowData* DeviceRow(int module) const;
 
-    MirrorTable UiMirror{};
-    MirrorTable DeviceMirror{};
+    // Read-only views of the whole mirrors (files, tools); writes go through
+    // StoreValue, SetUiValue, SetDeviceValue and PullFromDevice.
+    const MirrorTable& UiMirror() const { return uiMirror_; }
+    const MirrorTable& DeviceMirror() const { return deviceMirror_; }
+
+    // The pages' choices and the refresh guard belong to the windows.
     Selection Sel;
     bool RefreshGuard = false;
+
+private:
+    MirrorTable uiMirror_{};
+    MirrorTable deviceMirror_{};
 };
 
 } // namespace dq5

@@ -89,16 +89,7 @@ struct EditorSession::Impl : LinkObserver {
         }
     }
 
-    void ApplySettings() {
-        LinkLifecycle& l = lifecycle;
-        l.SearchOnly = settings.Only;
-        l.TcpHost = settings.TcpHost;
-        l.TcpPort = settings.TcpPort;
-        l.ComPorts = settings.SerialPorts;
-        l.ComIndex = settings.SerialIndex;
-        l.ReadAtOnce = settings.ReadAtOnce;
-        l.SearchReadPlan = settings.ReadPlan;
-    }
+    void ApplySettings() { lifecycle.Configure(settings); }
 };
 
 EditorSession::EditorSession() : impl_(std::make_unique<Impl>()) {}
@@ -268,7 +259,7 @@ FileResult EditorSession::LoadFile(FileKind kind, const std::filesystem::path& p
 
 FileResult EditorSession::SaveFile(FileKind kind, const std::filesystem::path& path,
                                    LineBuffer& buffer) {
-    const std::string bytes = EncodeParamFile(kind, impl_->store.DeviceMirror, buffer);
+    const std::string bytes = EncodeParamFile(kind, impl_->store.DeviceMirror(), buffer);
     FileResult r = WriteParamFileBytes(path, bytes);
     if (!r.Ok()) {
         r.Path = path;

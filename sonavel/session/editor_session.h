@@ -5,6 +5,7 @@
 // notifications (session_events.h). Plain C++: no widgets, no interface text.
 
 #include "sonavel/files/file_format.h"
+#include "sonavel/link/link_settings.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/session_events.h"
 
@@ -19,20 +20,6 @@ namespace dq5 {
 
 class LinkDriver;
 class LinkLifecycle;
-
-// Where the link search may go.
-struct LinkSettings {
-    std::optional<CommType> Only;         // keep the search on one transport (tools, --tcp …)
-    std::string TcpHost;                  // IPstrEdit
-    std::string TcpPort = "8899";         // IPPortStrEdit
-    std::vector<std::string> SerialPorts; // ComComboBox1
-    int SerialIndex = -1;                 // selected entry, -1 none
-    // Tools: the first answer starts the read at once, and the read after the
-    // search covers only these steps (modules 0..29, system steps 30..41; empty:
-    // online right after the identity exchange). The editor keeps the full read.
-    bool ReadAtOnce = false;
-    std::optional<std::vector<int>> ReadPlan;
-};
 
 class EditorSession {
 public:

@@ -31,14 +31,14 @@ void LoadChecked(std::string_view bytes) {
     for (const auto kind : {dq5::FileKind::Param, dq5::FileKind::Eq}) {
         dq5::ParameterStore store;
         store.SetDeviceValue(dq5::MakeAddr(dq5::FirstFileModule(kind), 0), 12345);
-        const dq5::MirrorTable before = store.DeviceMirror;
+        const dq5::MirrorTable before = store.DeviceMirror();
         dq5::RecordingFileUi ui;
         dq5::ParamFiles files({}, store, ui);
         dq5::LineBuffer buffer;
         const auto r = files.LoadParamBytes(kind, bytes, buffer);
         const bool consistent =
             r.Ok() ? (ui.Steps.size() == 1 && ui.English.empty())
-                   : (ui.Steps.empty() && ui.English.size() == 1 && store.DeviceMirror == before);
+                   : (ui.Steps.empty() && ui.English.size() == 1 && store.DeviceMirror() == before);
         if (!consistent) {
             std::abort();
         }

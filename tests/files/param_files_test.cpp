@@ -53,7 +53,7 @@ void ExpectLoaded(const ParameterStore& store, const MirrorTable& saved, const M
             const auto mi = static_cast<std::size_t>(m);
             const auto si = static_cast<std::size_t>(s);
             const bool inFile = m >= firstModule && m <= lastModule && s <= SlotCount[mi];
-            ASSERT_EQ(store.DeviceMirror[mi][si], (inFile ? saved : before)[mi][si])
+            ASSERT_EQ(store.DeviceMirror()[mi][si], (inFile ? saved : before)[mi][si])
                 << "module " << m << " slot " << s;
         }
     }
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(ParamFilesTest, ParameterFileRoundTripLoadsModules0To21AndStartsStep6) {
     FillPattern(store_, 1);
-    const MirrorTable saved = store_.DeviceMirror;
+    const MirrorTable saved = store_.DeviceMirror();
     ASSERT_TRUE(Files().SaveParamFile(FileKind::Param, "Hall 1", buffer_).Ok());
     ASSERT_EQ(buffer_.size(), 1640u);
     std::string joined;
@@ -93,7 +93,7 @@ TEST_F(ParamFilesTest, ParameterFileRoundTripLoadsModules0To21AndStartsStep6) {
     EXPECT_EQ(ReadBytes(folders_.KxModeDir / "Hall 1.Nddt"), joined);
 
     FillPattern(store_, 77);
-    const MirrorTable before = store_.DeviceMirror;
+    const MirrorTable before = store_.DeviceMirror();
     ASSERT_TRUE(Files().LoadParamFile(FileKind::Param, "Hall 1", buffer_).Ok());
     ExpectLoaded(store_, saved, before, 0, 21);
     EXPECT_EQ(ui_.Steps, std::vector<int>{6});
@@ -104,13 +104,13 @@ TEST_F(ParamFilesTest, ParameterFileRoundTripLoadsModules0To21AndStartsStep6) {
 
 TEST_F(ParamFilesTest, EqFileRoundTripLoadsModules22To24AndStartsStep8) {
     FillPattern(store_, 2);
-    const MirrorTable saved = store_.DeviceMirror;
+    const MirrorTable saved = store_.DeviceMirror();
     ASSERT_TRUE(Files().SaveParamFile(FileKind::Eq, "Vocal", buffer_).Ok());
     EXPECT_EQ(buffer_.size(), 85u);
     EXPECT_TRUE(fs::exists(folders_.HintModeDir / "Vocal.EQdt"));
 
     FillPattern(store_, 55);
-    const MirrorTable before = store_.DeviceMirror;
+    const MirrorTable before = store_.DeviceMirror();
     ASSERT_TRUE(Files().LoadParamFile(FileKind::Eq, "Vocal", buffer_).Ok());
     ExpectLoaded(store_, saved, before, 22, 24);
     EXPECT_EQ(ui_.Steps, std::vector<int>{8});
@@ -148,26 +148,26 @@ TEST_F(ParamFilesTest, EqFileRenamedToNddtFailsTheHeaderCheck) {
     ASSERT_TRUE(Files().SaveParamFile(FileKind::Eq, "Vocal", buffer_).Ok());
     fs::rename(folders_.HintModeDir / "Vocal.EQdt", folders_.KxModeDir / "Vocal.Nddt");
     FillPattern(store_, 9);
-    const MirrorTable before = store_.DeviceMirror;
+    const MirrorTable before = store_.DeviceMirror();
     const auto r = Files().LoadParamFile(FileKind::Param, "Vocal", buffer_);
     EXPECT_EQ(r.Error, FileError::FormatError);
     EXPECT_EQ(ui_.English, std::vector<std::string>{"File format error!"});
     EXPECT_EQ(ui_.Chinese, std::vector<std::string>{"文件格式错误!"});
-    EXPECT_EQ(store_.DeviceMirror, before);
+    EXPECT_EQ(store_.DeviceMirror(), before);
     EXPECT_TRUE(ui_.Steps.empty());
 }
 
 TEST_F(ParamFilesTest, AnOddHexDigitIsDroppedWithoutError) {
     FillPattern(store_, 4);
-    const MirrorTable saved = store_.DeviceMirror;
+    const MirrorTable saved = store_.DeviceMirror();
     LineBuffer scrambled;
-    std::string bytes = EncodeParamFile(FileKind::Param, store_.DeviceMirror, scrambled);
+    std::string bytes = EncodeParamFile(FileKind::Param, store_.DeviceMirror(), scrambled);
     // One extra digit at the end of line 2.
     const auto lineEnd = bytes.find("\r\n", bytes.find("\r\n", bytes.find("\r\n") + 2) + 2);
     bytes.insert(lineEnd, "A");
     WriteBytes(folders_.KxModeDir / "odd.Nddt", bytes);
     store_.Clear();
-    const MirrorTable before = store_.DeviceMirror;
+    const MirrorTable before = store_.DeviceMirror();
     ASSERT_TRUE(Files().LoadParamFile(FileKind::Param, "odd", buffer_).Ok());
     ExpectLoaded(store_, saved, before, 0, 21);
     EXPECT_EQ(ui_.Steps, std::vector<int>{6});
@@ -241,7 +241,7 @@ TEST_F(ParamFilesTest, ValuesOutsideSixteenBitsRefuseTheFile) {
         WriteBytes((c.Kind == FileKind::Param ? folders_.KxModeDir : folders_.HintModeDir) /
                        (name + std::string(FileExtension(c.Kind))),
                    Scramble(plain));
-        const MirrorTable before = store_.DeviceMirror;
+        const MirrorTable before = store_.DeviceMirror();
         const auto r = Files().LoadParamFile(c.Kind, name, buffer_);
         if (c.Loads) {
             EXPECT_TRUE(r.Ok());
@@ -252,7 +252,7 @@ TEST_F(ParamFilesTest, ValuesOutsideSixteenBitsRefuseTheFile) {
         EXPECT_EQ(r.Line, 3);
         EXPECT_EQ(ui_.English, std::vector<std::string>{"File format error!"});
         EXPECT_TRUE(ui_.Steps.empty());
-        EXPECT_EQ(store_.DeviceMirror, before);
+        EXPECT_EQ(store_.DeviceMirror(), before);
     }
 }
 
@@ -282,7 +282,8 @@ TEST_F(ParamFilesTest, SkippedLinesAreToldApartFromData) {
     // A saved parameter file: lines of modules 22..26 are the skipped ones.
     FillPattern(store_, 8);
     std::vector<FileEntry> entries;
-    ASSERT_TRUE(ParseFileLines(PlainFileLines(FileKind::Param, store_.DeviceMirror), entries).Ok());
+    ASSERT_TRUE(
+        ParseFileLines(PlainFileLines(FileKind::Param, store_.DeviceMirror()), entries).Ok());
     int skipped = 0;
     for (const auto& e : entries) {
         const bool late = ModuleOf(e.Address) >= 22;
@@ -359,7 +360,7 @@ class BrokenFileTest : public ParamFilesTest, public ::testing::WithParamInterfa
 TEST_P(BrokenFileTest, ShowsOneMessageAndChangesNothing) {
     const auto& c = GetParam();
     FillPattern(store_, 5);
-    LineBuffer plain = PlainFileLines(FileKind::Param, store_.DeviceMirror);
+    LineBuffer plain = PlainFileLines(FileKind::Param, store_.DeviceMirror());
     if (c.editPlain) {
         c.editPlain(plain);
     }
@@ -370,13 +371,13 @@ TEST_P(BrokenFileTest, ShowsOneMessageAndChangesNothing) {
     WriteBytes(folders_.KxModeDir / "broken.Nddt", bytes);
 
     FillPattern(store_, 99);
-    const MirrorTable before = store_.DeviceMirror;
+    const MirrorTable before = store_.DeviceMirror();
     const auto r = Files().LoadParamFile(FileKind::Param, "broken", buffer_);
     EXPECT_EQ(r.Error, c.error);
     EXPECT_EQ(ui_.English, std::vector<std::string>{c.english});
     EXPECT_EQ(ui_.Chinese, std::vector<std::string>{c.chinese});
     EXPECT_TRUE(ui_.Steps.empty());
-    EXPECT_EQ(store_.DeviceMirror, before);
+    EXPECT_EQ(store_.DeviceMirror(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::ValuesIn(BrokenCases),

@@ -99,8 +99,10 @@ protected:
     }
 
     void UseSerial() {
-        link.ComPorts = {"/dev/pts/9"};
-        link.ComIndex = 0;
+        LinkSettings s;
+        s.SerialPorts = {"/dev/pts/9"};
+        s.SerialIndex = 0;
+        link.Configure(s);
     }
 
     // Online over the serial port, or over HID by plugging the processor in.
@@ -386,10 +388,12 @@ TEST_P(SilenceTest, FirstRequestOfTheReadIsBounded) {
 }
 
 TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
-    link.TcpHost = "10.1.2.3";
-    link.TcpPort = "8899";
+    LinkSettings s;
+    s.TcpHost = "10.1.2.3";
+    s.TcpPort = "8899";
+    link.Configure(s);
     link.HidCtlDeviceChange({});
-    EXPECT_TRUE(link.NoHidSeen);
+    EXPECT_TRUE(link.NoHidSeen());
     EXPECT_EQ(link.Comm(), CommType::Tcp); // no serial entry selected
     link.Timer1Timer();
     EXPECT_EQ(driver.tcpHost, "10.1.2.3");
@@ -406,6 +410,22 @@ TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     EXPECT_FALSE(driver.timer1);
     EXPECT_GE(driver.tcpCloses, 1);
     EXPECT_EQ(obs.view.Ended, LinkEnd::NoProcessor);
+}
+
+// A search kept to TCP (command line) goes there even with the processor on HID.
+TEST_F(LifecycleTest, SearchKeptToTcpLeavesPresentHidAlone) {
+    LinkSettings s;
+    s.Only = CommType::Tcp;
+    s.TcpHost = "127.0.0.1";
+    s.TcpPort = "8899";
+    link.Configure(s);
+    link.HidCtlDeviceChange({Dq5Hid});
+    EXPECT_TRUE(link.HidFound());
+    EXPECT_EQ(link.Comm(), CommType::Tcp);
+    link.Timer1Timer();
+    EXPECT_EQ(driver.tcpHost, "127.0.0.1");
+    EXPECT_EQ(driver.tcpPort, 8899);
+    EXPECT_TRUE(checks.empty());
 }
 
 // A silent processor on HID: two identity requests there, then each serial
@@ -429,8 +449,10 @@ TEST_F(LifecycleTest, SilentSearchGoesHidThenEachSerialPortThenTcp) {
         {CommType::Tcp, "Network", "", 2, true}, // SearchCount 0 again: reconnects
         {CommType::Tcp, "Network", "", 2, true},
     };
-    link.ComPorts = {"/dev/pts/1", "/dev/pts/2"};
-    link.ComIndex = 0;
+    LinkSettings s;
+    s.SerialPorts = {"/dev/pts/1", "/dev/pts/2"};
+    s.SerialIndex = 0;
+    link.Configure(s);
     link.HidCtlDeviceChange({Dq5Hid});
     silent = true;
     for (std::size_t i = 0; i < std::size(ticks); ++i) {

@@ -206,11 +206,11 @@ TEST_F(SessionTest, FailedLoadChangesNothingAndNamesTheFile) {
     std::filesystem::create_directories(dir);
     const auto bad = dir / "broken.Nddt";
     std::ofstream(bad) << "not a parameter file\r\n";
-    const auto before = session.Store().DeviceMirror;
+    const auto before = session.Store().DeviceMirror();
     LineBuffer lines;
     EXPECT_FALSE(session.LoadFile(FileKind::Param, bad, lines).Ok());
     EXPECT_FALSE(session.LoadFile(FileKind::Param, dir / "missing.Nddt", lines).Ok());
-    EXPECT_EQ(session.Store().DeviceMirror, before);
+    EXPECT_EQ(session.Store().DeviceMirror(), before);
     ASSERT_EQ(rec.messages.size(), 2u);
     EXPECT_EQ(rec.messages[0].Args.at(0), bad.string());
     EXPECT_EQ(rec.messages[1].Id, MessageId::FileNotFound);

@@ -99,14 +99,17 @@ public:
 
     // Starts a link on one transport of the simulator.
     void Link(CommType t, const QJsonObject& ep) {
-        lc.SearchOnly = t;
+        LinkSettings s;
+        s.Only = t;
         if (t == CommType::Tcp) {
-            lc.TcpHost = "127.0.0.1";
-            lc.TcpPort = std::to_string(ep.value("tcp_port").toInt());
+            s.TcpHost = "127.0.0.1";
+            s.TcpPort = std::to_string(ep.value("tcp_port").toInt());
+            lc.Configure(s);
             lc.LinkBtnClick(true);
         } else if (t == CommType::Serial) {
-            lc.ComPorts = {ep.value("pty").toString().toStdString()};
-            lc.ComIndex = 0;
+            s.SerialPorts = {ep.value("pty").toString().toStdString()};
+            s.SerialIndex = 0;
+            lc.Configure(s);
             lc.LinkBtnClick(true);
         } else {
             HidDeviceInfo dev;
@@ -114,6 +117,7 @@ public:
             dev.VendorId = Dq5VendorId;
             dev.ProductId = Dq5ProductId;
             dev.ProductName = "DQ5 (simulated)";
+            lc.Configure(s);
             lc.HidCtlDeviceChange({dev});
         }
     }
@@ -208,7 +212,7 @@ private:
                     Deliver(p.fd);
                 }
             }
-            const bool pairPending = timer2_ && (lc.StepPos == 35 || lc.StepPos == 41);
+            const bool pairPending = timer2_ && (lc.StepPos() == 35 || lc.StepPos() == 41);
             wait = pairPending ? 60 : 10;
         }
     }

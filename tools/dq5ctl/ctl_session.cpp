@@ -187,14 +187,13 @@ int Session::Connect(std::optional<std::vector<int>> plan) {
     if (!choice_.Only || choice_.Only == CommType::Hid) {
         // Reports the HID devices once; that starts the link, as in the editor.
         form_.StartHidWatch();
-        if (choice_.Only == CommType::Hid && !session_.Lifecycle().HidFound) {
+        if (choice_.Only == CommType::Hid && !session_.Lifecycle().HidFound()) {
             std::fprintf(stderr, "dq5ctl: link: no processor found on USB HID\n");
             return ExitLink;
         }
         // Search at once rather than at the first tick.
         session_.Lifecycle().Timer1Timer();
     } else {
-        session_.Lifecycle().HidFound = false;
         session_.Link();
     }
     return WaitTransfer(mark, "link", SearchGuardMs + TransferGuardMs);

@@ -390,7 +390,7 @@ int CmdRead(const TransportChoice& t, const QStringList& args) {
     s.Leave();
     if (!json.isEmpty()) {
         const QByteArray doc =
-            ToJson({std::string(ModelString), d.DeviceNumber, &s.S().Store().DeviceMirror,
+            ToJson({std::string(ModelString), d.DeviceNumber, &s.S().Store().DeviceMirror(),
                     &d.PresetNamesA, &d.PresetNamesB});
         if (!WriteBytes(json, doc)) {
             return FileFailure(json, {FileError::WriteFailed});
@@ -579,7 +579,7 @@ int CmdSave(const TransportChoice& t, const QStringList& args) {
     }
     s.Leave();
     LineBuffer scrambled;
-    const std::string bytes = EncodeParamFile(*kind, s.S().Store().DeviceMirror, scrambled);
+    const std::string bytes = EncodeParamFile(*kind, s.S().Store().DeviceMirror(), scrambled);
     if (!WriteBytes(args[0], QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))) {
         return FileFailure(args[0], {FileError::WriteFailed});
     }

@@ -58,7 +58,7 @@ void TForm3::StartHidWatch(int pollMs) {
 
 void TForm3::HidCtlDeviceChange() {
     const std::vector<HidDeviceInfo> now = EnumerateVendorHid();
-    for (const HidDeviceInfo& old : link_.DevList) {
+    for (const HidDeviceInfo& old : link_.DevList()) {
         if (std::find(now.begin(), now.end(), old) == now.end()) {
             AddToHistory("Removal of " + DeviceName(old));
             if (hid_.IsOpen() && hid_.Device().Path == old.Path) {

@@ -400,9 +400,11 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     TForm3 form(link);
     const std::vector<int>& checks = obs.checks;
     const qint64& lostAt = obs.lostAt;
-    link.ComPorts = {pty.toStdString()};
-    link.ComIndex = 0;
-    link.SearchOnly = CommType::Serial;
+    LinkSettings settings;
+    settings.SerialPorts = {pty.toStdString()};
+    settings.SerialIndex = 0;
+    settings.Only = CommType::Serial;
+    link.Configure(settings);
     link.LinkBtnClick(true);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return lostAt >= 0; }, 25000))

@@ -44,9 +44,9 @@ TEST(HidLinkTest, OnlineOverHidThenUnplugLogsErrorsAndEndsTheLink) {
     TForm3 form(link);
     const std::vector<int>& checks = obs.checks;
     form.StartHidWatch(0);
-    ASSERT_TRUE(link.HidFound);
-    ASSERT_EQ(link.DevList.size(), 1u);
-    EXPECT_EQ(DeviceName(link.DevList[0]),
+    ASSERT_TRUE(link.HidFound());
+    ASSERT_EQ(link.DevList().size(), 1u);
+    EXPECT_EQ(DeviceName(link.DevList()[0]),
               "DQ5 (simulated)Device VID=1984 PID=0419 (自定义HID描述符=SIM0001)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.Online(); }, 15000));
     EXPECT_EQ(obs.view.Transport.Which, TransportLabel::Kind::Usb);
