@@ -1,8 +1,15 @@
 # Flashwell: building the send queue for the largest image, and the report rate
-# of the 1 ms send tick against a device that acknowledges at once.
+# of the 1 ms send schedule: against a fake device that acknowledges at once,
+# and `dq5ctl flash` against dq5sim (rate read from the simulator's log).
 if(TARGET flashwell_core)
   dq5_benchmark(bench_flashwell
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashwell_queue.cpp
-    DEPS flashwell_core)
-  set_target_properties(bench_flashwell PROPERTIES AUTOMOC OFF)
+    DEPS flashwell_core Qt6::Core)
+  if(TARGET dq5sim AND TARGET dq5ctl AND TARGET dq5hidsim)
+    target_compile_definitions(bench_flashwell PRIVATE
+      DQ5SIM_PATH="$<TARGET_FILE:dq5sim>"
+      DQ5CTL_PATH="$<TARGET_FILE:dq5ctl>"
+      DQ5HIDSIM_PATH="$<TARGET_FILE:dq5hidsim>")
+    add_dependencies(bench_flashwell dq5sim dq5ctl dq5hidsim)
+  endif()
 endif()

@@ -1,9 +1,17 @@
 // Send queue for a 10 MiB image, and reports per second through the 1 ms tick.
-#include "flashwell/command.h"
-#include "flashwell/protocol.h"
-#include "flashwell/usbhid.h"
+#include "flashwell/core/command.h"
+#include "flashwell/core/protocol.h"
+#include "flashwell/core/update_session.h"
+#include "flashwell/core/usbhid.h"
+#include "tests/flashwell/fakes.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -20,29 +28,13 @@ using namespace flashwell;
 class NullWriter : public IHidWriter {
 public:
     bool IsOpen() const override { return true; }
-    void WriteReport(const std::uint8_t*, std::size_t) override {}
+    bool WriteReport(const std::uint8_t*, std::size_t) override { return true; }
 };
 
 struct Drained {
     double seconds = 0;
     std::size_t ticks = 0;
 };
-
-// Writes the queue out on the 1 ms tick, as the dialog's timer does, until it is empty.
-Drained DrainOnTick(CCommand& command) {
-    Drained drained;
-    const auto start = std::chrono::steady_clock::now();
-    auto next = start;
-    while (command.Queue().GetCount() > 0) {
-        next += std::chrono::milliseconds(1);
-        std::this_thread::sleep_until(next);
-        command.SendTick();
-        ++drained.ticks;
-    }
-    drained.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return drained;
-}
 
 std::shared_ptr<const ImageBytes> MakeImage(std::size_t size) {
     auto image = std::make_shared<ImageBytes>(size);
@@ -76,110 +68,107 @@ void BM_QueueLargestImage(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueLargestImage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The device answers every report at once from its own thread, as the reader
-// would hand the acknowledgement on; the tick runs every millisecond.
-class AckingWriter : public IHidWriter {
-public:
-    explicit AckingWriter(CCommand& command) : m_command(command) {
-        m_thread = std::thread([this] {
-            std::uint8_t ack[65] = {0, 0xEE, 0xBB};
-            while (!m_quit) {
-                if (m_pending.exchange(false)) {
-                    m_command.OnReceive(ack, sizeof(ack));
-                } else {
-                    std::this_thread::yield();
-                }
-            }
-        });
-    }
-    ~AckingWriter() override {
-        m_quit = true;
-        m_thread.join();
-    }
-    bool IsOpen() const override { return true; }
-    void WriteReport(const std::uint8_t*, std::size_t) override {
-        ++writes;
-        m_pending = true;
-    }
-    std::atomic<std::size_t> writes{0};
-
-private:
-    CCommand& m_command;
-    std::atomic<bool> m_pending{false};
-    std::atomic<bool> m_quit{false};
-    std::thread m_thread;
-};
-
-void BM_TickRateAgainstFakeDevice(benchmark::State& state) {
+// A transfer through the update session's 1 ms schedule against a fake device
+// that acknowledges every report at once from its reader thread.
+void BM_SessionRateAgainstFakeDevice(benchmark::State& state) {
+    ResetLinkState();
+    test::FakeHidBackend backend;
+    auto* device = backend.Plug();
+    device->onWrite = [](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
+        const std::string head(report.begin() + 1, report.begin() + 26);
+        d.PushLocked(head == "KX_HID_READ_CORE_VERSIONS" ? test::TextReply("KX_HID+V1+")
+                                                         : test::Ack());
+    };
     CCommand command;
-    AckingWriter writer(command);
-    command.SetDevice(&writer);
-    g_bConnected = true;
-    std::size_t ticks = 0;
+    CUSBHid hid(backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
+    command.SetDevice(&hid);
+    CUpdateSession session(command, hid);
+    session.OpenDevice();
+    session.AskVersion();
+    session.Run([&] { return g_bConnected.load(); }, std::chrono::seconds(2));
+    const std::size_t size = 100 * 1024;
+    session.SetImage(MakeImage(size));
+    std::size_t reports = 0;
     double seconds = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) {
-            command.QueueCommand(kCmdUpdateStart);
-        }
-        const auto drained = DrainOnTick(command);
-        seconds += drained.seconds;
-        ticks += drained.ticks;
+        const std::size_t before = device->WriteCount();
+        const std::size_t done = session.CompletedTransfers();
+        const auto start = std::chrono::steady_clock::now();
+        session.Start();
+        session.Run([&] { return session.CompletedTransfers() > done; }, std::chrono::seconds(5));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        reports += device->WriteCount() - before;
     }
-    state.counters["reports_per_s"] = static_cast<double>(writer.writes) / seconds;
-    state.counters["ticks_per_s"] = static_cast<double>(ticks) / seconds;
+    state.counters["reports_per_s"] = static_cast<double>(reports) / seconds;
+    state.counters["skipped_ticks"] = static_cast<double>(session.Schedule().Skipped());
     state.counters["tick_limit"] = 1000;
+    session.Shutdown();
     ResetLinkState();
 }
-BENCHMARK(BM_TickRateAgainstFakeDevice)
+BENCHMARK(BM_SessionRateAgainstFakeDevice)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
 
-// Against dq5sim through the simulated HID device: start
-//   dq5sim --no-tcp --hid-socket PATH
-// and run this benchmark with LD_PRELOAD=libdq5hidsim.so DQ5_HIDSIM_SOCKET=PATH.
-void BM_TransferRateAgainstSimulator(benchmark::State& state) {
-    if (std::getenv("DQ5_HIDSIM_SOCKET") == nullptr) {
-        state.SkipWithError("needs dq5sim, DQ5_HIDSIM_SOCKET and LD_PRELOAD of libdq5hidsim");
-        return;
+#ifdef DQ5CTL_PATH
+// `dq5ctl flash` of a 200 KiB image against dq5sim through the simulated HID
+// device; the rate is read from the simulator's log: update reports received
+// between its first and its last one.
+void BM_CtlFlashAgainstSimulator(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hid.sock");
+    const QString log = dir.filePath("log.jsonl");
+    const QString image = dir.filePath("fw.bin");
+    {
+        QFile f(image);
+        f.open(QIODevice::WriteOnly);
+        const auto bytes = MakeImage(200 * 1024);
+        f.write(reinterpret_cast<const char*>(bytes->data()), static_cast<qint64>(bytes->size()));
     }
-    auto backend = MakeHidapiBackend();
-    CCommand command;
-    CUSBHid hid(*backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
-    command.SetDevice(&hid);
-    if (!hid.OpenHid(kVendorId, kProductId)) {
-        state.SkipWithError("the simulated device does not open");
-        return;
-    }
-    hid.StartReadThread();
-    command.QueueCommand(kCmdReadCoreVersions);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!g_bConnected && std::chrono::steady_clock::now() < deadline) {
-        command.SendTick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!g_bConnected) {
-        state.SkipWithError("no answer to the version request");
-        return;
-    }
-    command.SetImage(MakeImage(100 * 1024));
-    g_nImageSize = 100 * 1024;
-    std::size_t reports = 0;
-    double seconds = 0;
+    double rate = 0;
     for (auto _ : state) {
-        command.QueueImage(0);
-        const std::size_t queued = command.Queue().GetCount();
-        seconds += DrainOnTick(command).seconds;
-        reports += queued;
+        QFile::remove(log);
+        QProcess sim;
+        sim.start(QStringLiteral(DQ5SIM_PATH), {"--no-tcp", "--hid-socket", socket, "--log", log});
+        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(10000)) {
+            state.SkipWithError("dq5sim did not start");
+            return;
+        }
+        QProcess ctl;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", QStringLiteral(DQ5HIDSIM_PATH));
+        env.insert("DQ5_HIDSIM_SOCKET", socket);
+        ctl.setProcessEnvironment(env);
+        ctl.start(QStringLiteral(DQ5CTL_PATH), {"--hid", "flash", image});
+        const bool finished = ctl.waitForFinished(120000);
+        sim.terminate();
+        sim.waitForFinished(5000);
+        if (!finished || ctl.exitCode() != 0) {
+            state.SkipWithError("dq5ctl flash failed");
+            return;
+        }
+        QFile f(log);
+        f.open(QIODevice::ReadOnly);
+        double first = -1;
+        double last = 0;
+        int count = 0;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("dir").toString() != "rx") {
+                continue;
+            }
+            const double at = o.value("elapsed_ms").toDouble();
+            first = first < 0 ? at : first;
+            last = at;
+            ++count;
+        }
+        rate = count > 1 ? (count - 1) / ((last - first) / 1000.0) : 0;
+        state.counters["reports"] = count;
     }
-    state.counters["reports_per_s"] = static_cast<double>(reports) / seconds;
+    state.counters["reports_per_s"] = rate;
     state.counters["tick_limit"] = 1000;
-    hid.Shutdown();
-    ResetLinkState();
 }
-BENCHMARK(BM_TransferRateAgainstSimulator)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_CtlFlashAgainstSimulator)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#endif
 
 } // namespace

@@ -3,7 +3,9 @@
 // 1000 ms, then one transfer tick per request (50 ms, 160 ms over TCP).
 // The program runs itself again with the simulated HID library preloaded.
 
-#include "sonavel/link/qt/tform3.h"
+#include "sonavel/link/qt/comm_form.h"
+
+#include <functional>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,11 +27,15 @@ namespace {
 
 using namespace dq5;
 
-class NullStatus : public LinkStatus {
+// Completion steps of the link, handed to a callback.
+class StepWatch : public LinkObserver {
 public:
-    void Update(std::string_view, std::string_view, std::string_view, int) override {}
-    void ShowStatus() override {}
-    void HideStatus() override {}
+    void StepDone(int uMode) override {
+        if (OnStep) {
+            OnStep(uMode);
+        }
+    }
+    std::function<void(int)> OnStep;
 };
 
 struct Sim {
@@ -82,15 +88,15 @@ void BM_LinkToOnline(benchmark::State& state) {
     double transfer = 0;
     for (auto _ : state) {
         ParameterStore store;
-        QuietLinkWindow window;
-        NullStatus status;
-        auto form = std::make_unique<TForm3>(store, window, status);
-        LinkLifecycle& link = form->Link();
+        ProcessorData data;
+        StepWatch watch;
+        LinkLifecycle link(store, data, watch);
+        auto form = std::make_unique<TForm3>(link);
         QElapsedTimer clock;
         qint64 answered = -1;
         qint64 up = -1;
         bool failed = false;
-        link.OnCheck = [&](int m) {
+        watch.OnStep = [&](int m) {
             if (m == check::Answered) {
                 answered = clock.nsecsElapsed();
             } else if (m == check::Online) {

@@ -18,10 +18,10 @@ public:
     WriteStatus WriteBytes(std::span<const std::uint8_t>) override { return {}; }
 };
 
-class NullUi : public LinkUi {
+class NullUi : public LinkEvents {
 public:
-    void LinkLabelWindow(std::string_view, std::string_view) override {}
-    void ShowMessage(std::string_view) override {}
+    void LinkLabelWindow(LinkText) override {}
+    void Message(MessageId) override {}
     void ApplyPitchValue(int) override {}
     void DisCheckWindow(int) override {}
     void ShowNewVersionNotice() override {}
@@ -53,7 +53,8 @@ struct Rig {
     NullUi ui;
     FrameSender sender;
     LinkFlags flags;
-    ReceiveParser parser{store, sender, flags, ui};
+    ProcessorData data;
+    ReceiveParser parser{store, data, sender, flags, ui};
     Rig() {
         for (auto t : {CommType::Hid, CommType::Serial, CommType::Tcp}) {
             sender.SetTransport(t, &wire);

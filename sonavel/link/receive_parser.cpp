@@ -1,3 +1,4 @@
+// Receive parser: cuts, checks and applies what the processor sends.
 #include "sonavel/link/receive_parser.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ void ReceiveParser::Answered() {
     flags_.DeviceAnswered = true;
     flags_.AckReady = true;
     flags_.StepState = 1;
+    ui_.Answered();
 }
 
 void ReceiveParser::ResetReaders() {
@@ -206,14 +208,14 @@ void ReceiveParser::ParseFrame(CommType transport, std::span<const std::uint8_t>
     const std::size_t length = n >= 3 ? b[2] : 0;
     if (length < 4 || n < length + 3) {
         flags_.FrameError = true;
-        ui_.ShowMessage(ShortUnitText);
+        ui_.Message(MessageId::ShortUnit);
         return;
     }
     const auto frame = b.first(length + 3);
     if (!ChecksumOk(frame)) {
         flags_.FrameError = true;
         if (transport == CommType::Hid) {
-            ui_.ShowMessage(BadChecksumText);
+            ui_.Message(MessageId::BadChecksum);
         }
         return;
     }
@@ -252,18 +254,21 @@ void ReceiveParser::ApplySystem(int module, int slot, std::span<const std::uint8
     switch (slot) {
     case NameSlotA:
     case NameSlotB: {
-        auto& names = slot == NameSlotA ? PresetNamesA : PresetNamesB;
+        auto& names = slot == NameSlotA ? data_.PresetNamesA : data_.PresetNamesB;
         const int index = flags_.PresetIndex;
         if (index >= 0 && index < PresetCount) {
             names[static_cast<std::size_t>(index)] = PresetNameText(payload);
+            ui_.SystemTextReceived(slot);
         }
         return;
     }
     case PanelPasswordSlot:
-        PanelPassword.assign(payload.begin(), payload.end());
+        data_.PanelPassword.assign(payload.begin(), payload.end());
+        ui_.SystemTextReceived(slot);
         return;
     case SysPasswordSlot:
-        SysPassword.assign(payload.begin(), payload.end());
+        data_.SysPassword.assign(payload.begin(), payload.end());
+        ui_.SystemTextReceived(slot);
         return;
     case IdentitySlot: {
         const bool match =
@@ -286,6 +291,7 @@ void ReceiveParser::ApplySystem(int module, int slot, std::span<const std::uint8
         char text[9];
         std::snprintf(text, sizeof text, "%02X%02X%02X%02X", payload[0], payload[1], payload[2],
                       payload[3]);
+        data_.DeviceNumber = text;
         ui_.DeviceIDLabel(text);
         return;
     }

@@ -4,8 +4,8 @@
 // preset names, passwords, identity and device number; answers release the
 // send path and drive the bulk transfer.
 
+#include "sonavel/link/link_events.h"
 #include "sonavel/link/link_state.h"
-#include "sonavel/link/link_ui.h"
 #include "sonavel/link/sender.h"
 #include "sonavel/model/parameter_store.h"
 
@@ -19,14 +19,13 @@
 namespace dq5 {
 
 inline constexpr std::string_view ModelString = "QOR-DQ5";
-inline constexpr int PresetCount = 16;
-inline constexpr std::string_view ShortUnitText = "数据包丢失数据";
-inline constexpr std::string_view BadChecksumText = "数据包丢失数据 校验字不正确！";
+inline constexpr int PresetCount = PresetSlots;
 
 class ReceiveParser {
 public:
-    ReceiveParser(ParameterStore& store, FrameSender& sender, LinkFlags& flags, LinkUi& ui)
-        : store_(store), sender_(sender), flags_(flags), ui_(ui) {}
+    ReceiveParser(ParameterStore& store, ProcessorData& data, FrameSender& sender, LinkFlags& flags,
+                  LinkEvents& ui)
+        : store_(store), data_(data), sender_(sender), flags_(flags), ui_(ui) {}
 
     // Serial bytes as they arrive, in any split.
     void ComPortRxChar(std::span<const std::uint8_t> bytes);
@@ -41,11 +40,6 @@ public:
 
     // Serial and TCP readers back to "looking for a start byte" (link start).
     void ResetReaders();
-
-    std::array<std::string, PresetCount> PresetNamesA;
-    std::array<std::string, PresetCount> PresetNamesB;
-    std::string PanelPassword;
-    std::string SysPassword;
 
     // Serial reader state.
     int RxState = 0; // 0 start byte, 1 header, 2 body
@@ -62,9 +56,10 @@ private:
     std::size_t CutTcpUnit(std::span<const std::uint8_t> data, std::size_t& unit);
 
     ParameterStore& store_;
+    ProcessorData& data_;
     FrameSender& sender_;
     LinkFlags& flags_;
-    LinkUi& ui_;
+    LinkEvents& ui_;
     std::vector<std::uint8_t> tcpBuf_;
     unsigned resets_ = 0;
     std::vector<std::uint8_t> frame_; // serial frame being applied

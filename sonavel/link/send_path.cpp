@@ -1,9 +1,18 @@
+// Send path: mirrors, the change queue, acknowledgements and the keep-alive.
 #include "sonavel/link/send_path.h"
 
 namespace dq5 {
 
 void SendPath::SendDatatoMCU(ModuleAddr editorAddr, HighLowData value) {
-    const ModuleAddr deviceAddr = store_.StoreValue(editorAddr, value);
+    Dispatch(store_.StoreValue(editorAddr, value), value);
+}
+
+void SendPath::SendDeviceValue(ModuleAddr deviceAddr, HighLowData value) {
+    store_.SetDeviceValue(deviceAddr, value);
+    Dispatch(deviceAddr, value);
+}
+
+void SendPath::Dispatch(ModuleAddr deviceAddr, HighLowData value) {
     if (store_.RefreshGuard || flags_.LinkState != LinkOnline) {
         return;
     }
@@ -24,7 +33,7 @@ void SendPath::ArmCommand(ModuleAddr deviceAddr) {
     switch (deviceAddr) {
     case PresetRecallA:
     case PresetRecallB:
-        ui_.LinkLabelWindow("加载中...", "Loading...");
+        ui_.LinkLabelWindow(LinkText::Loading);
         flags_.LinkState = 0;
         flags_.HoldMiss = 0;
         flags_.PendingMode = deviceAddr == PresetRecallA ? check::RecallA : check::RecallB;

@@ -5,8 +5,8 @@
 // keeps the link alive and declares it lost.
 
 #include "sonavel/link/change_queue.h"
+#include "sonavel/link/link_events.h"
 #include "sonavel/link/link_state.h"
-#include "sonavel/link/link_ui.h"
 #include "sonavel/link/sender.h"
 #include "sonavel/model/parameter_store.h"
 
@@ -23,11 +23,14 @@ inline constexpr int PendingMisses = 50;  // lost when exceeded
 
 class SendPath {
 public:
-    SendPath(ParameterStore& store, FrameSender& sender, LinkFlags& flags, LinkUi& ui)
+    SendPath(ParameterStore& store, FrameSender& sender, LinkFlags& flags, LinkEvents& ui)
         : store_(store), sender_(sender), flags_(flags), ui_(ui) {}
 
     void SendDatatoMCU(ModuleAddr editorAddr, HighLowData value);
     void SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value);
+    // A device address as it is (tools): the device mirror, then sent or queued
+    // like any change.
+    void SendDeviceValue(ModuleAddr deviceAddr, HighLowData value);
     void PCtoMCUAckSign(int numm);
     void HoldTimerTimer();
 
@@ -36,11 +39,12 @@ public:
 
 private:
     void ArmCommand(ModuleAddr deviceAddr);
+    void Dispatch(ModuleAddr deviceAddr, HighLowData value);
 
     ParameterStore& store_;
     FrameSender& sender_;
     LinkFlags& flags_;
-    LinkUi& ui_;
+    LinkEvents& ui_;
     ChangeQueue queue_;
 };
 

@@ -8,7 +8,6 @@
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/session_events.h"
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,16 +20,18 @@ namespace dq5 {
 class LinkDriver;
 class LinkLifecycle;
 
-inline constexpr int PresetSlots = 16;
-using PresetNames = std::array<std::string, PresetSlots>;
-
 // Where the link search may go.
 struct LinkSettings {
-    std::optional<CommType> Only;     // keep the search on one transport (tools, --tcp …)
-    std::string TcpHost;              // IPstrEdit
-    std::string TcpPort = "8899";     // IPPortStrEdit
+    std::optional<CommType> Only;         // keep the search on one transport (tools, --tcp …)
+    std::string TcpHost;                  // IPstrEdit
+    std::string TcpPort = "8899";         // IPPortStrEdit
     std::vector<std::string> SerialPorts; // ComComboBox1
-    int SerialIndex = -1;             // selected entry, -1 none
+    int SerialIndex = -1;                 // selected entry, -1 none
+    // Tools: the first answer starts the read at once, and the read after the
+    // search covers only these steps (modules 0..29, system steps 30..41; empty:
+    // online right after the identity exchange). The editor keeps the full read.
+    bool ReadAtOnce = false;
+    std::optional<std::vector<int>> ReadPlan;
 };
 
 class EditorSession {
@@ -54,6 +55,10 @@ public:
     void SendDatatoMCU(ModuleAddr editorAddr, HighLowData value);
     // The same, then the next answer is awaited before anything else goes out.
     void SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value);
+    // A device address as it is, for tools: device mirror, then sent or queued.
+    void WriteDeviceValue(ModuleAddr deviceAddr, HighLowData value);
+    // Nothing queued, nothing unanswered, no completion step pending, online.
+    bool Idle() const;
 
     // --- Link ---------------------------------------------------------------------
     void SetLinkSettings(const LinkSettings& settings);
@@ -83,8 +88,12 @@ public:
     void WriteAll(FileKind kind);
     // Reads everything from the processor again (only when online).
     void ReadAll();
+    // Reads only the given steps again (module numbers 0..29 with the
+    // per-module request, system steps 30..41); false when not online.
+    bool ReadSteps(const std::vector<int>& steps);
 
     // --- Processor data ------------------------------------------------------------
+    const ProcessorData& Data() const;
     const std::string& DeviceNumber() const;
     const std::string& PanelPassword() const;
     const std::string& SysPassword() const;
@@ -92,6 +101,9 @@ public:
     void ChangePanelPassword(std::string_view text);
     // Sends a new system password (six digits).
     void ChangeSysPassword(std::string_view text);
+    // Something answered since the last link start (a processor is there).
+    bool DeviceAnswered() const;
+
     // 0 after start and at every search, 1 after the first full read, 2 once the
     // unlock step ran for this connection.
     int UnlockStage() const;

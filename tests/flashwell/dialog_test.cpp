@@ -1,10 +1,10 @@
 // The updater dialog's handlers, offscreen, with a fake HID device.
 #include "fakes.h"
-#include "flashwell/customerdrawstatic.h"
-#include "flashwell/flashwelldlg.h"
-#include "flashwell/gradientprogressctrl.h"
-#include "flashwell/pictures.h"
-#include "flashwell/xpbutton.h"
+#include "flashwell/ui/banded_progress_bar.h"
+#include "flashwell/ui/drawn_label.h"
+#include "flashwell/ui/picture_button.h"
+#include "flashwell/ui/pictures.h"
+#include "flashwell/ui/updater_dialog.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QSettings>
@@ -105,9 +106,9 @@ protected:
     int restarts = 0;
 };
 
-TEST_F(DialogTest, FirstRunShowsTheRootFolderAndNoImage) {
+TEST_F(DialogTest, FirstRunShowsAnEmptyPathAndNoImage) {
     auto& dlg = Make(Language::Chinese);
-    EXPECT_EQ(dlg.PathEdit()->text(), QDir::rootPath());
+    EXPECT_EQ(dlg.PathEdit()->text(), QString()) << "nothing remembered: no folder shown";
     EXPECT_EQ(g_nImageSize, 0u);
     EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), QStringLiteral("升级工具"));
     EXPECT_EQ(StatusText(), QStringLiteral("设备未连接"));
@@ -188,6 +189,7 @@ TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
     EXPECT_TRUE(dlg.SendTimerRunning());
     const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
     command.OnReceive(text.data(), text.size());
+    QCoreApplication::processEvents();
     EXPECT_EQ(StatusText(), "device connected");
     EXPECT_EQ(dlg.Static(IDC_STATUS)->TextColor(), QColor(0, 255, 0));
     EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
@@ -195,6 +197,7 @@ TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
     dlg.OnPrepare();
     const auto junk = test::AsInput({0x55, 0x66});
     command.OnReceive(junk.data(), junk.size());
+    QCoreApplication::processEvents();
     EXPECT_EQ(StatusText(), "device not connected");
     EXPECT_FALSE(g_bConnected);
     EXPECT_EQ(command.Queue().GetCount(), 0u);
@@ -202,7 +205,7 @@ TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
     EXPECT_FALSE(hid.IsReading());
 }
 
-TEST_F(DialogTest, RemovalResetsAndArrivalReopens) {
+TEST_F(DialogTest, RemovalResetsAndArrivalAsksTheVersionAgain) {
     backend.Plug();
     auto& dlg = Make();
     g_bConnected = true;
@@ -211,10 +214,19 @@ TEST_F(DialogTest, RemovalResetsAndArrivalReopens) {
     EXPECT_FALSE(g_bConnected);
     EXPECT_FALSE(hid.IsOpen());
     EXPECT_EQ(StatusText(), "device not connected");
-    backend.Plug();
+
+    auto* again = backend.Plug();
+    again->onWrite = [](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
+        if (std::string(report.begin() + 1, report.begin() + 26) == "KX_HID_READ_CORE_VERSIONS") {
+            d.PushLocked(test::TextReply("KX_HID_CORE_VERSIONS+V2.0+"));
+        }
+    };
     dlg.OnDeviceChange(HotplugEvent::Arrival);
     EXPECT_TRUE(hid.IsOpen());
-    EXPECT_FALSE(hid.IsReading()) << "reading resumes after Refresh restarts the program";
+    EXPECT_TRUE(hid.IsReading());
+    EXPECT_TRUE(dlg.StartupTimerRunning());
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == "device connected"; }, 5000));
+    EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V2.0");
 }
 
 TEST_F(DialogTest, FirstArrivalStartsTheReader) {
@@ -260,9 +272,9 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
         },
         10000));
     EXPECT_EQ(resendAt, -1) << "the repetition was asked for";
-    EXPECT_TRUE(
-        dlg.Static(IDC_TITLE)->Text().startsWith(QStringLiteral("数据重发--数据包总数量:3")));
+    EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), "Data resend--total packets:3 current packet:1");
     EXPECT_EQ(dlg.Progress()->GetPos(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return dlg.OutcomeText() == "Upgrade complete"; }, 5000));
 
     // What the processor kept: each packet's data as sent last before its check.
     std::vector<std::uint8_t> received(3 * 1024);
@@ -287,6 +299,74 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(received.data()),
                          static_cast<qsizetype>(received.size())),
               expected);
+}
+
+TEST_F(DialogTest, StartTwiceQueuesTheImageOnce) {
+    backend.Plug(); // answers nothing: the queue stays as Start left it
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
+    g_bConnected = true;
+    dlg.OnStart();
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    EXPECT_EQ(command.Queue().GetCount(), 3u * 18u + 1u);
+}
+
+TEST_F(DialogTest, StartWithoutAnImageIsRefusedWithAMessage) {
+    struct Case {
+        const char* name;
+        std::size_t size;    // 0: an empty file
+        bool resetAfterLoad; // a reset leaves the path but clears the image size
+    };
+    const Case cases[] = {{"empty file", 0, false}, {"cleared by a reset", 2048, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.Plug();
+        auto& dlg = Make();
+        dlg.LoadImageFromPath(WriteImage("fw.bin", c.size));
+        if (c.resetAfterLoad) {
+            dlg.FullReset();
+        }
+        g_bConnected = true;
+        dlg.OnStart();
+        dlg.Workers().WaitIdle();
+        EXPECT_EQ(command.Queue().GetCount(), 0u) << "not even the end command";
+        ASSERT_EQ(dlg.messages.size(), 1);
+        EXPECT_TRUE(dlg.messages[0].startsWith("No upgrade file loaded"));
+        EXPECT_FALSE(dlg.PathEdit()->text().isEmpty());
+        dialog.reset();
+        ResetLinkState();
+    }
+}
+
+TEST_F(DialogTest, DeviceGoneDuringTransferIsReportedAsFailed) {
+    for (const Language language : {Language::English, Language::Chinese}) {
+        auto* device = backend.Plug();
+        device->onWrite = [](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
+            const std::string text(report.begin() + 1, report.end());
+            if (text.starts_with("KX_HID_READ_CORE_VERSIONS")) {
+                d.PushLocked(test::TextReply("KX_HID_CORE_VERSIONS+V1+"));
+            } else if (!text.starts_with("KX_HID_UPDATE_CHECK_DATA")) {
+                d.PushLocked(test::Ack()); // the first check stays unanswered
+            }
+        };
+        auto& dlg = Make(language);
+        dlg.LoadImageFromPath(WriteImage("fw.bin", 4096));
+        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
+        dlg.OnStart();
+        ASSERT_TRUE(WaitUntil([&] { return device->WriteCount() > 10; }, 5000));
+        device->Unplug(); // reads fail as they do when the cable is pulled
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.OutcomeText().isEmpty(); }, 3000));
+        EXPECT_EQ(dlg.OutcomeText(), language == Language::English
+                                         ? QStringLiteral("Upgrade failed: the device was removed")
+                                         : QStringLiteral("升级失败：设备已断开"));
+        EXPECT_EQ(StatusText(), language == Language::English
+                                    ? QStringLiteral("device not connected")
+                                    : QStringLiteral("设备未连接"));
+        EXPECT_EQ(command.Queue().GetCount(), 0u);
+        dialog.reset();
+        ResetLinkState();
+    }
 }
 
 TEST_F(DialogTest, FailedRegistrationIsShownAndThePollStillFindsTheDevice) {
@@ -328,6 +408,10 @@ TEST_F(DialogTest, EnglishInstructionsStayInsideTheirPanel) {
         SCOPED_TRACE(id);
         const auto* line = dlg.Static(id);
         const QRect at = line->geometry();
+        // Arial, or the metric-compatible face the set-up installs, at the
+        // instruction size: then every English line fits unshrunk.
+        const QString family = QFontInfo(line->font()).family();
+        EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
         EXPECT_EQ(line->font().pixelSize(), 14);
         EXPECT_TRUE(inside.contains(at))
             << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
@@ -385,27 +469,16 @@ TEST(DrawnControls, ProgressBarFillsToTheBandEdge) {
     EXPECT_EQ(empty.pixelColor(250, 13), bar.palette().color(QPalette::Button));
 }
 
-// Both builds, connected and in the middle of a transfer, for looking at. Not a
-// test (it checks nothing): scripts/screenshots runs it, into DQ5_SHOT_DIR.
-TEST_F(DialogTest, DISABLED_Screenshots) {
-    for (Language language : {Language::Chinese, Language::English}) {
-        backend.Plug();
+// Both builds, connected and in the middle of a transfer, for looking at.
+TEST_F(DialogTest, TitleHasItsFullLineInsideTheTopBand) {
+    for (const Language language : {Language::Chinese, Language::English}) {
         auto& dlg = Make(language);
-        const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
-        command.OnReceive(text.data(), text.size());
-        dlg.PathEdit()->setText("/home/operator/firmware/dq5_v1.2.1.bin");
-        const QString name = language == Language::English ? "EN" : "CN";
-        const QString base =
-            qEnvironmentVariable("DQ5_SHOT_DIR", QStringLiteral(FLASHWELL_SHOT_DIR)) +
-            "/flashwell_" + name;
-        EXPECT_TRUE(dlg.grab().save(base + "_connected.png"));
-        dlg.Progress()->SetRange(0, 9);
-        dlg.Progress()->SetPos(4);
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(dlg.Button(IDC_START), &enter);
-        EXPECT_TRUE(dlg.grab().save(base + "_transfer.png"));
+        const auto* title = dlg.Static(IDC_TITLE);
+        const QRect at = title->geometry();
+        EXPECT_GE(at.height(), QFontMetrics(title->font()).height());
+        EXPECT_GE(at.top(), 0);
+        EXPECT_LE(at.bottom(), kTopBandHeight - 1);
         dialog.reset();
-        ResetLinkState();
     }
 }
 

@@ -1,17 +1,14 @@
 // Flashwell against the simulated processor, through the simulated HID device
 // (this test runs with libdq5hidsim preloaded in front of hidapi).
-#include "flashwell/customerdrawstatic.h"
-#include "flashwell/flashwelldlg.h"
-#include "flashwell/gradientprogressctrl.h"
+#include "flashwell/ui/banded_progress_bar.h"
+#include "flashwell/ui/drawn_label.h"
+#include "flashwell/ui/updater_dialog.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -144,25 +141,17 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
         dialog.LoadImageFromPath(path);
         ASSERT_EQ(g_nImageSize, static_cast<std::uint32_t>(image.size()));
 
-        QElapsedTimer clock;
-        clock.start();
         dialog.OnStart();
+        dialog.OnStart(); // a second press changes nothing
         const bool done = WaitUntil(
             [&] {
-                return command.Queue().GetCount() == 0 && g_nCurrentPos == 199 &&
-                       QFile::exists(sim.imageOut);
+                return dialog.OutcomeText() == "Upgrade complete" && QFile::exists(sim.imageOut);
             },
             60000);
         ASSERT_TRUE(done) << "queue " << command.Queue().GetCount() << " at " << g_nCurrentPos;
-        // Packets 0 to 57 up to the refused check, then 57 to 199 again and the end.
-        const double reports = (58 + 143) * 18 + 1;
-        const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-        RecordProperty("reports_per_s", static_cast<int>(reports / seconds));
-        std::printf("transfer: %.0f reports in %.2f s, %.0f reports/s\n", reports, seconds,
-                    reports / seconds);
-        EXPECT_TRUE(dialog.Static(IDC_TITLE)->Text().startsWith(
-            QStringLiteral("数据重发--数据包总数量:200 当前数据包位置:57")))
-            << dialog.Static(IDC_TITLE)->Text().toStdString();
+        EXPECT_EQ(command.Queue().GetCount(), 0u);
+        EXPECT_EQ(dialog.Static(IDC_TITLE)->Text(),
+                  "Data resend--total packets:200 current packet:57");
         EXPECT_EQ(dialog.Progress()->GetPos(), 199);
 
         QFile received(sim.imageOut);
@@ -177,6 +166,65 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
         EXPECT_TRUE(WaitUntil(
             [&] { return dialog.Static(IDC_STATUS)->Text() == "device not connected"; }, 5000));
         EXPECT_FALSE(hid.IsOpen());
+        dialog.OnCloseButton();
+    }
+    QDir::setCurrent(oldDir);
+}
+
+TEST_F(FlashwellE2E, EmptyImageRefusedThenRemovalDuringTheTransferIsAFailure) {
+    sim.Stop();
+    const QString log = dir.filePath("log.jsonl");
+    ASSERT_TRUE(sim.Start(dir.path(), {"--log", log}));
+    auto received = [&] {
+        QFile f(log);
+        int count = 0;
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                count += line.contains("\"dir\":\"rx\"") ? 1 : 0;
+            }
+        }
+        return count;
+    };
+
+    auto backend = MakeHidapiBackend();
+    CCommand command;
+    CUSBHid hid(*backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
+    command.SetDevice(&hid);
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        QuietDlg dialog(command, hid, *backend, Language::English);
+        dialog.OnInitDialog(true);
+        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
+        const int afterVersion = received();
+
+        // An empty file: refused with a message, nothing goes out.
+        const QString empty = dir.filePath("empty.bin");
+        QFile(empty).open(QIODevice::WriteOnly);
+        dialog.LoadImageFromPath(empty);
+        dialog.OnStart();
+        ASSERT_EQ(dialog.messages.size(), 1);
+        EXPECT_TRUE(dialog.messages[0].startsWith("No upgrade file loaded"));
+        dialog.Workers().WaitIdle();
+        EXPECT_EQ(command.Queue().GetCount(), 0u) << "nothing queued, not even the end command";
+        EXPECT_FALSE(dialog.Session().Sending());
+        EXPECT_EQ(received(), afterVersion);
+
+        // A long transfer, and the processor goes away in the middle of it.
+        const QString path = dir.filePath("fw.bin");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2 * 1024 * 1024, '\x5A'));
+        file.close();
+        dialog.LoadImageFromPath(path);
+        dialog.OnStart();
+        ASSERT_TRUE(WaitUntil([&] { return g_nCurrentPos > 5; }, 10000));
+        sim.process.kill();
+        sim.process.waitForFinished(5000);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return dialog.OutcomeText() == "Upgrade failed: the device was removed"; }, 5000))
+            << dialog.OutcomeText().toStdString();
+        EXPECT_EQ(dialog.Static(IDC_STATUS)->Text(), "device not connected");
         dialog.OnCloseButton();
     }
     QDir::setCurrent(oldDir);

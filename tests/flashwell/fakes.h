@@ -2,8 +2,8 @@
 
 // Test doubles for the HID layer and the dialog.
 
-#include "flashwell/command.h"
-#include "flashwell/usbhid.h"
+#include "flashwell/core/command.h"
+#include "flashwell/core/usbhid.h"
 
 #include <array>
 #include <condition_variable>
@@ -18,9 +18,11 @@ namespace flashwell::test {
 class RecordingWriter : public IHidWriter {
 public:
     bool IsOpen() const override { return open; }
-    void WriteReport(const std::uint8_t* report, std::size_t length) override {
+    bool WriteReport(const std::uint8_t* report, std::size_t length) override {
         writes.emplace_back(report, report + length);
+        return !failWrites;
     }
+    bool failWrites = false;
     bool open = true;
     std::vector<std::vector<std::uint8_t>> writes;
 };
@@ -55,6 +57,9 @@ public:
     }
     int Read(std::uint8_t* buffer, std::size_t length, int timeoutMs) override {
         std::unique_lock lock(mutex);
+        if (unplugged) {
+            return -1;
+        }
         wake.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                       [this] { return !input.empty(); });
         if (input.empty()) {
@@ -69,6 +74,9 @@ public:
     int Write(const std::uint8_t* report, std::size_t length) override {
         {
             std::lock_guard lock(mutex);
+            if (unplugged) {
+                return -1;
+            }
             writes.emplace_back(report, report + length);
             if (onWrite) {
                 onWrite(*this, writes.back());
@@ -91,7 +99,17 @@ public:
         return writes.size();
     }
 
+    // Pulled out: every read and write fails, as hidapi's do.
+    void Unplug() {
+        {
+            std::lock_guard lock(mutex);
+            unplugged = true;
+        }
+        wake.notify_all();
+    }
+
     bool nonBlocking = false;
+    bool unplugged = false;
     std::function<void(FakeHidDevice&, const std::vector<std::uint8_t>&)> onWrite;
     std::mutex mutex;
     std::condition_variable wake;
@@ -102,18 +120,19 @@ public:
 class FakeHidBackend : public IHidBackend {
 public:
     bool Init() override { return initOk; }
-    std::vector<HidDeviceInfo> Enumerate(unsigned short, unsigned short) override {
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override {
         std::vector<HidDeviceInfo> out;
         if (present) {
             HidDeviceInfo info;
-            info.vendorId = 0x1984;
-            info.productId = 0x0419;
-            info.path = "fake";
+            info.VendorId = 0x1984;
+            info.ProductId = 0x0419;
+            info.Path = "fake";
             out.push_back(info);
         }
         return out;
     }
-    std::unique_ptr<IHidDevice> Open(unsigned short, unsigned short) override {
+    std::unique_ptr<IHidDevice> OpenPath(const std::string&) override { return Open(0, 0); }
+    std::unique_ptr<IHidDevice> Open(std::uint16_t, std::uint16_t) override {
         if (!present || !next) {
             return nullptr;
         }

@@ -1,6 +1,6 @@
 // Image files and the progress bar's geometry and text.
-#include "flashwell/imagefile.h"
-#include "flashwell/progressmath.h"
+#include "flashwell/core/image_file.h"
+#include "flashwell/core/progress_math.h"
 
 #include <gtest/gtest.h>
 

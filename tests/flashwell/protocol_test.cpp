@@ -1,7 +1,7 @@
 // Report bytes, image packets and reply meanings.
 #include "fakes.h"
-#include "flashwell/command.h"
-#include "flashwell/protocol.h"
+#include "flashwell/core/command.h"
+#include "flashwell/core/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The send queue: one report out per acknowledgement, repetitions, replies.
 #include "fakes.h"
-#include "flashwell/command.h"
-#include "flashwell/workers.h"
+#include "flashwell/core/command.h"
+#include "flashwell/core/workers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,12 @@
 // The reader thread and device state against a fake HID device.
 #include "fakes.h"
-#include "flashwell/hotplug.h"
-#include "flashwell/usbhid.h"
+#include "flashwell/core/hotplug.h"
+#include "flashwell/core/usbhid.h"
 
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -13,17 +16,6 @@ namespace flashwell {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Pred> bool WaitFor(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class UsbHidTest : public ::testing::Test {
 protected:
@@ -51,7 +43,7 @@ TEST_F(UsbHidTest, ReaderHandsOnEachReportWithReportIdZero) {
     hid.StartReadThread();
     device->Push(test::Ack());
     device->Push(test::TextReply("KX_HID+V1+"));
-    ASSERT_TRUE(WaitFor([&] { return ReceivedCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReceivedCount() == 2; }, 2000));
     std::lock_guard lock(mutex);
     EXPECT_EQ(received[0].size(), 65u);
     EXPECT_EQ(received[0][0], 0);
@@ -63,23 +55,41 @@ TEST_F(UsbHidTest, ReaderHandsOnEachReportWithReportIdZero) {
     EXPECT_EQ(device->WriteCount(), 1u);
 }
 
-TEST_F(UsbHidTest, StopHidSuspendsTheReaderUntilRestart) {
-    backend.Plug();
+TEST_F(UsbHidTest, StopHidPausesTheReaderAndResumeReadReadsAgain) {
+    auto* first = backend.Plug();
     ASSERT_TRUE(hid.OpenHid(0x1984, 0x0419));
     hid.StartReadThread();
     hid.StopHid();
     EXPECT_FALSE(hid.IsOpen());
     EXPECT_TRUE(hid.HasReadThread());
+    EXPECT_FALSE(hid.IsReading());
+    // A report the old device still had is not handed on while paused: the
+    // paused reader does not read at all, so it is still waiting there.
+    first->Push(test::Ack());
 
-    // Re-insertion opens the device again (the old handle is closed), but
-    // reading waits for a restart.
+    // Re-insertion: the device opens again and reading resumes.
     auto* again = backend.Plug();
     ASSERT_TRUE(hid.OpenHid(0x1984, 0x0419));
-    hid.EnableRead();
-    again->Push(test::Ack());
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(ReceivedCount(), 0u);
-    EXPECT_FALSE(hid.IsReading());
+    hid.ResumeRead();
+    EXPECT_TRUE(hid.IsReading());
+    again->Push(test::TextReply("KX_HID+V2+"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReceivedCount() == 1; }, 2000));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(received[0][1], 'K') << "only the new device's report";
+}
+
+TEST_F(UsbHidTest, AFailingReadIsReportedOnceAndWritesFailToo) {
+    std::atomic<int> errors{0};
+    hid.SetReadErrorHandler([&] { ++errors; });
+    auto* device = backend.Plug();
+    ASSERT_TRUE(hid.OpenHid(0x1984, 0x0419));
+    hid.StartReadThread();
+    const std::uint8_t report[65] = {0, 'X'};
+    EXPECT_TRUE(hid.WriteReport(report, sizeof(report)));
+    device->Unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.load() > 0; }, 2000));
+    EXPECT_FALSE(hid.WriteReport(report, sizeof(report)));
+    EXPECT_EQ(errors.load(), 1) << "a run of failures is reported once";
 }
 
 TEST_F(UsbHidTest, NoDeviceMeansNothingOpensAndNoReader) {
@@ -94,23 +104,24 @@ TEST_F(UsbHidTest, NoDeviceMeansNothingOpensAndNoReader) {
     EXPECT_FALSE(hid.ListHidDevices());
 }
 
-TEST_F(UsbHidTest, ShutdownWaitsForAReaderThatIsDelivering) {
-    // The handler blocks until the "dialog" pumps, as a blocking queued call does.
-    std::atomic<bool> handled{false};
-    std::atomic<bool> pumped{false};
-    CUSBHid blocking(backend, [&](const std::uint8_t*, std::size_t) {
-        while (!pumped) {
-            std::this_thread::sleep_for(1ms);
-        }
-        handled = true;
+TEST_F(UsbHidTest, ShutdownEndsAReaderWhoseHandlerIsBusy) {
+    // A handler that takes a while (but never waits for the caller's thread):
+    // shutdown joins the reader without any event pump.
+    std::atomic<int> handled{0};
+    std::atomic<bool> started{false};
+    CUSBHid busy(backend, [&](const std::uint8_t*, std::size_t) {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ++handled;
     });
     auto* device = backend.Plug();
-    ASSERT_TRUE(blocking.OpenHid(0x1984, 0x0419));
-    blocking.StartReadThread();
+    ASSERT_TRUE(busy.OpenHid(0x1984, 0x0419));
+    busy.StartReadThread();
     device->Push(test::Ack());
-    std::this_thread::sleep_for(20ms);
-    blocking.Shutdown([&] { pumped = true; });
-    EXPECT_TRUE(handled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 2000));
+    busy.Shutdown();
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_FALSE(busy.HasReadThread());
 }
 
 TEST(PresenceTracker, ReportsArrivalAndRemovalEdgesOnly) {

@@ -4,7 +4,7 @@
 #include "sonavel/link/receive_parser.h"
 #include "sonavel/link/send_path.h"
 #include "tests/link/feed_unit.h"
-#include "tests/link/recording_link_ui.h"
+#include "tests/link/recording_link_events.h"
 #include "tests/link/recording_transport.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +30,12 @@ protected:
 
     ParameterStore store;
     test::RecordingTransport wire;
-    test::RecordingLinkUi ui;
+    test::RecordingLinkEvents ui;
     FrameSender sender;
     LinkFlags flags;
     SendPath path{store, sender, flags, ui};
-    ReceiveParser parser{store, sender, flags, ui};
+    ProcessorData data;
+    ReceiveParser parser{store, data, sender, flags, ui};
 };
 
 TEST_P(LinkFlowTest, AcknowledgementDrainsQueueOneByOne) {

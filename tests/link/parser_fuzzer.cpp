@@ -35,10 +35,10 @@ public:
     }
 };
 
-class ResettingUi : public LinkUi {
+class ResettingUi : public LinkEvents {
 public:
-    void LinkLabelWindow(std::string_view, std::string_view) override {}
-    void ShowMessage(std::string_view) override {}
+    void LinkLabelWindow(LinkText) override {}
+    void Message(MessageId) override {}
     void ApplyPitchValue(int) override {}
     // A wrong model ends the link; a new search restarts the readers.
     void DisCheckWindow(int) override {
@@ -55,13 +55,13 @@ public:
     ReceiveParser* parser = nullptr;
 };
 
-void CheckInvariants(const ReceiveParser& p) {
+void CheckInvariants(const ReceiveParser& p, const ProcessorData& d) {
     const bool ok = p.RxState >= 0 && p.RxState <= 2 && p.RxHave >= 0 && p.RxHave <= p.RxWant &&
                     p.RxBuf.size() <= 258 && p.TcpPending().size() < 258;
     if (!ok) {
         std::abort();
     }
-    for (const auto* list : {&p.PresetNamesA, &p.PresetNamesB}) {
+    for (const auto* list : {&d.PresetNamesA, &d.PresetNamesB}) {
         for (const auto& name : *list) {
             if (name.size() > PresetNameLength) {
                 std::abort();
@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     LinkFlags flags;
     flags.PresetIndex = static_cast<int>(data[1]) - 128;
-    ReceiveParser parser(store, sender, flags, ui);
+    ProcessorData pd;
+    ReceiveParser parser(store, pd, sender, flags, ui);
     ui.parser = &parser;
 
     const int path = data[0] & 3;
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parser.ParseFrame(sender.commType, piece);
             break;
         }
-        CheckInvariants(parser);
+        CheckInvariants(parser, pd);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "sonavel/link/receive_parser.h"
 #include "tests/link/feed_unit.h"
-#include "tests/link/recording_link_ui.h"
+#include "tests/link/recording_link_events.h"
 #include "tests/link/recording_transport.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +41,11 @@ protected:
     ParameterStore store;
     test::RecordingTransport wire;
     test::RecordingHistory history;
-    test::RecordingLinkUi ui;
+    test::RecordingLinkEvents ui;
     FrameSender sender;
     LinkFlags flags;
-    ReceiveParser parser{store, sender, flags, ui};
+    ProcessorData pd;
+    ReceiveParser parser{store, pd, sender, flags, ui};
 };
 
 const Bytes kValueFrame{0xF5, 0xC0, 0x06, 0xB7, 0x00, 0x05, 0x34, 0x12, 0xF7};
@@ -122,7 +123,7 @@ TEST_F(ParserTest, HidChecksumFailureShowsMessage) {
     bad.back() ^= 1;
     Feed(CommType::Hid, bad);
     EXPECT_TRUE(flags.FrameError);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(BadChecksumText)});
+    EXPECT_EQ(ui.messages, std::vector<MessageId>{MessageId::BadChecksum});
 }
 
 TEST_F(ParserTest, ShortUnits) {
@@ -139,7 +140,7 @@ TEST_F(ParserTest, ShortUnits) {
     parser.HidCtlDeviceData(Bytes{0xF5, 0xC0, 0x02, 0xB7, 0xAC});
     EXPECT_TRUE(flags.FrameError);
     EXPECT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0], ShortUnitText);
+    EXPECT_EQ(ui.messages[0], MessageId::ShortUnit);
 }
 
 TEST_F(ParserTest, HidReadErrorGoesToHistory) {
@@ -183,7 +184,7 @@ TEST_P(NameTest, StoresUnderRequestedIndex) {
     const auto& c = GetParam();
     flags.PresetIndex = 7;
     Feed(CommType::Tcp, Packet(ReadMode, MakeAddr(30, c.slot), c.payload));
-    const auto& names = c.slot == 0 ? parser.PresetNamesA : parser.PresetNamesB;
+    const auto& names = c.slot == 0 ? pd.PresetNamesA : pd.PresetNamesB;
     EXPECT_EQ(names[7], c.expected);
     EXPECT_EQ(names[6], "");
 }
@@ -202,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ParserTest, Passwords) {
     Feed(CommType::Serial, Packet(WriteMode, MakeAddr(30, 5), Text("1234")));
     Feed(CommType::Serial, Packet(WriteMode, MakeAddr(30, 7), Text("888888")));
-    EXPECT_EQ(parser.PanelPassword, "1234");
-    EXPECT_EQ(parser.SysPassword, "888888");
+    EXPECT_EQ(pd.PanelPassword, "1234");
+    EXPECT_EQ(pd.SysPassword, "888888");
     EXPECT_TRUE(history.lines.empty());
 }
 

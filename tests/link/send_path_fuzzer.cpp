@@ -2,7 +2,7 @@
 // the queue bounds and that every frame written is well formed.
 
 #include "sonavel/link/send_path.h"
-#include "tests/link/recording_link_ui.h"
+#include "tests/link/recording_link_events.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ParameterStore store;
     CheckingTransport wire;
-    test::RecordingLinkUi ui;
+    test::RecordingLinkEvents ui;
     FrameSender sender;
     sender.SetTransport(CommType::Serial, &wire);
     sender.commType = CommType::Serial;

@@ -1,5 +1,5 @@
 #include "sonavel/link/send_path.h"
-#include "tests/link/recording_link_ui.h"
+#include "tests/link/recording_link_events.h"
 #include "tests/link/recording_transport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ protected:
 
     ParameterStore store;
     test::RecordingTransport wire;
-    test::RecordingLinkUi ui;
+    test::RecordingLinkEvents ui;
     FrameSender sender;
     LinkFlags flags;
     SendPath path{store, sender, flags, ui};
@@ -113,9 +113,7 @@ TEST_F(SendPathTest, RecallWhileIdleArmsCompletionStep) {
     GoOnline();
     path.SendDatatoMCU(PresetRecallA, 3);
     EXPECT_EQ(Last(), (Bytes{0xF5, 0xC0, 0x06, 0xB7, 0x1E, 0x02, 0x03, 0x00, 0xCF}));
-    ASSERT_EQ(ui.labels.size(), 1u);
-    EXPECT_EQ(ui.labels[0].second, "Loading...");
-    EXPECT_EQ(ui.labels[0].first, "加载中...");
+    EXPECT_EQ(ui.labels, std::vector<LinkText>{LinkText::Loading});
     EXPECT_EQ(flags.LinkState, 0);
     EXPECT_EQ(flags.PendingMode, check::RecallA);
 

@@ -3,9 +3,9 @@
 // builders, receive parser, send path and link lifecycle) and Flashwell's
 // update protocol, driven tick by tick.
 
-#include "flashwell/command.h"
+#include "flashwell/core/command.h"
 #include "sonavel/link/frame.h"
-#include "sonavel/link/qt/lifecycle.h"
+#include "sonavel/link/link_lifecycle.h"
 #include "sonavel/model/tables.h"
 #include "tests/common/sim_fixture.h"
 #include "tools/dq5sim/sim_state.h"
@@ -86,15 +86,15 @@ int ConnectHid(const std::string& path) {
     return fd;
 }
 
-// The PC side: the project's link lifecycle with small windows and a driver
+// The PC side: the project's link lifecycle with a small owner and a driver
 // that opens plain descriptors. Timers are ticked by Run().
-class Pc final : public QuietLinkWindow, public LinkStatus, public LinkDriver {
+class Pc final : public LinkObserver, public LinkDriver {
 public:
     Pc() {
         lc.Sender().SetTransport(CommType::Hid, &hid);
         lc.Sender().SetTransport(CommType::Serial, &serial);
         lc.Sender().SetTransport(CommType::Tcp, &tcp);
-        lc.OnCheck = [this](int mode) { Checks.push_back(mode); };
+        lc.SetDriver(*this);
     }
 
     // Starts a link on one transport of the simulator.
@@ -141,12 +141,9 @@ public:
                    seconds);
     }
 
-    // LinkWindow
-    void ShowNewVersionNotice() override { NewVersionNotice = true; }
-    // LinkStatus
-    void Update(std::string_view, std::string_view, std::string_view, int) override {}
-    void ShowStatus() override {}
-    void HideStatus() override {}
+    // LinkObserver
+    void WrongModel() override { NewVersionNotice = true; }
+    void StepDone(int mode) override { Checks.push_back(mode); }
     // LinkDriver
     void SetTimer1(bool on) override { timer1_ = on; }
     void SetTimer2(bool on) override { timer2_ = on; }
@@ -186,7 +183,8 @@ public:
     FdTransport hid{true};
     FdTransport serial{false};
     FdTransport tcp{false};
-    LinkLifecycle lc{Store, *this, *this, *this};
+    ProcessorData Data;
+    LinkLifecycle lc{Store, Data, *this};
     std::vector<int> Checks;
     bool NewVersionNotice = false;
 
@@ -372,14 +370,14 @@ TEST_P(SimE2e, FullReadReturnsTheSimulatorsState) {
         EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(30, s)), state.Value(30, s)) << "30/" << s;
     }
     for (int i = 0; i < sim::PresetCount; ++i) {
-        EXPECT_EQ(Trim(pc.lc.Parser().PresetNamesA[static_cast<std::size_t>(i)]),
+        EXPECT_EQ(Trim(pc.Data.PresetNamesA[static_cast<std::size_t>(i)]),
                   state.PresetNamesA[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(Trim(pc.lc.Parser().PresetNamesB[static_cast<std::size_t>(i)]),
+        EXPECT_EQ(Trim(pc.Data.PresetNamesB[static_cast<std::size_t>(i)]),
                   state.PresetNamesB[static_cast<std::size_t>(i)]);
     }
-    EXPECT_EQ(pc.lc.DeviceNumber(), "C0FFEE42");
-    EXPECT_EQ(pc.lc.Parser().PanelPassword, "1234");
-    EXPECT_EQ(pc.lc.Parser().SysPassword, "123456");
+    EXPECT_EQ(pc.Data.DeviceNumber, "C0FFEE42");
+    EXPECT_EQ(pc.Data.PanelPassword, "1234");
+    EXPECT_EQ(pc.Data.SysPassword, "123456");
 
     std::vector<std::string> want{"identity", "identity_echo"};
     const auto read = FullReadTrail(Hid());
@@ -418,10 +416,9 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
     ASSERT_TRUE(LinkOnline());
     auto store = [this](ModuleAddr addr, int index, const std::string& name, int mode) {
         std::string text{static_cast<char>(index), '\0'};
+        pc.lc.ExpectAnswer();
         pc.lc.Sender().SendStrData(addr, text + name);
-        pc.lc.Flags().PendingMode = mode;
-        pc.lc.Flags().LinkState = 0;
-        pc.lc.Flags().HoldMiss = 0;
+        pc.lc.ArmPresetStore(mode);
         return pc.RunUntilCheck(mode);
     };
     auto change = [this](ModuleAddr addr, int value) {
@@ -438,7 +435,7 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
     ASSERT_TRUE(pc.RunUntilCheck(check::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before);
     EXPECT_EQ(pc.Store.DeviceValue(PresetRecallA), 3);
-    EXPECT_EQ(Trim(pc.lc.Parser().PresetNamesA[3]), "Stage");
+    EXPECT_EQ(Trim(pc.Data.PresetNamesA[3]), "Stage");
 
     // List B: modules 22 to 24 only, and only they are read again.
     const int hint = pc.Store.DeviceValue(MakeAddr(22, 3));
@@ -556,9 +553,9 @@ TEST_F(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
 class UpdateHost final : public flashwell::IHidWriter, public flashwell::IDialogMessages {
 public:
     bool IsOpen() const override { return Fd >= 0; }
-    void WriteReport(const std::uint8_t* report, std::size_t length) override {
-        ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL);
+    bool WriteReport(const std::uint8_t* report, std::size_t length) override {
         ++Written;
+        return ::send(Fd, report + 1, length - 1, MSG_NOSIGNAL) >= 0;
     }
     void SendHidMessage(unsigned message) override {
         Messages.push_back(message);

@@ -1,15 +1,15 @@
+// `dq5ctl flash`: drives Flashwell's update session over USB HID, without a window.
 #include "tools/dq5ctl/ctl_flash.h"
 
-#include "flashwell/command.h"
-#include "flashwell/imagefile.h"
-#include "flashwell/protocol.h"
-#include "flashwell/usbhid.h"
+#include "flashwell/core/image_file.h"
+#include "flashwell/core/protocol.h"
+#include "flashwell/core/update_session.h"
+#include "flashwell/core/usbhid.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -18,106 +18,67 @@ namespace dq5::ctl {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-// The reader thread's news; read by the send loop.
-class Messages : public flashwell::IDialogMessages {
-public:
-    void SendHidMessage(unsigned message) override {
-        switch (message) {
-        case flashwell::WM_HID_READY:
-            ready = true;
-            break;
-        case flashwell::WM_HID_RESEND:
-            resend = true;
-            break;
-        case flashwell::WM_HID_ERROR:
-            error = true;
-            break;
-        default:
-            break;
-        }
-    }
-    std::atomic<bool> ready{false};
-    std::atomic<bool> resend{false};
-    std::atomic<bool> error{false};
-};
+// Without an answer for this long the processor is taken as gone. The
+// processor answers every report at once, so a few seconds is generous.
+constexpr auto kSilenceLimit = 5s;
 
 class Updater {
 public:
-    Updater() : backend_(flashwell::MakeHidapiBackend()) {
+    Updater()
+        : backend_(flashwell::MakeHidapiBackend()),
+          hid_(*backend_, [this](const std::uint8_t* r, std::size_t n) { cmd_.OnReceive(r, n); }),
+          session_(cmd_, hid_) {
         backend_->Init();
-        cmd_.SetDialog(&msgs_);
-    }
-    ~Updater() { Close(); }
-
-    bool Open() {
-        Close();
-        hid_ = std::make_unique<flashwell::CUSBHid>(
-            *backend_, [this](const std::uint8_t* r, std::size_t n) { cmd_.OnReceive(r, n); });
-        cmd_.SetDevice(hid_.get());
-        if (!hid_->OpenHid(flashwell::kVendorId, flashwell::kProductId)) {
-            return false;
-        }
-        hid_->StartReadThread();
-        hid_->EnableRead();
-        return true;
+        cmd_.SetDevice(&hid_);
     }
 
-    void Close() {
-        if (hid_) {
-            hid_->Shutdown();
-            cmd_.SetDevice(nullptr);
-            hid_.reset();
-        }
-    }
-
-    // Sends queued reports on a 1 ms tick until `done` or `timeout`.
-    bool Run(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-             const std::function<void(int)>& progress = {}) {
-        const auto end = Clock::now() + timeout;
-        while (!done()) {
-            if (msgs_.error || Clock::now() > end) {
-                return false;
-            }
-            if (msgs_.resend.exchange(false)) {
-                cmd_.QueueImage(flashwell::g_nCurrentPos);
-            }
-            if (const auto pos = cmd_.SendTick(); pos && progress) {
-                progress(*pos);
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
+    bool Open() { return session_.OpenDevice(); }
 
     // Version request answered with a text reply.
-    bool Connect() {
-        msgs_.ready = false;
-        flashwell::g_bConnected = false;
-        cmd_.QueueCommand(flashwell::kCmdReadCoreVersions);
-        return Run([this] { return msgs_.ready.load(); }, 5s);
+    flashwell::FailReason Connect() {
+        flashwell::ResetLinkState();
+        session_.AskVersion();
+        return session_.Run(
+            [this] { return session_.State() == flashwell::UpdateState::Connected; },
+            kSilenceLimit);
     }
 
     // A single command, acknowledged.
-    bool Command(int code) {
-        if (!cmd_.QueueCommand(code)) {
-            return false;
+    flashwell::FailReason Command(int code) {
+        if (!session_.SingleCommand(code)) {
+            return flashwell::FailReason::DeviceLost;
         }
-        return Run([this] { return cmd_.Queue().GetCount() == 0; }, 5s);
+        return session_.Run([this] { return cmd_.Queue().GetCount() == 0; }, kSilenceLimit);
     }
 
-    flashwell::CCommand cmd_;
-    Messages msgs_;
+    void Reopen() { session_.Reset(); }
 
-private:
+    flashwell::CCommand cmd_;
     std::unique_ptr<flashwell::IHidBackend> backend_;
-    std::unique_ptr<flashwell::CUSBHid> hid_;
+    flashwell::CUSBHid hid_;
+    flashwell::CUpdateSession session_;
 };
 
-int Fail(const char* text, int code) {
-    std::fprintf(stderr, "dq5ctl: %s\n", text);
+int Fail(const std::string& text, int code) {
+    std::fprintf(stderr, "dq5ctl: %s\n", text.c_str());
     return code;
+}
+
+const char* Why(flashwell::FailReason reason) {
+    switch (reason) {
+    case flashwell::FailReason::ErrorReply:
+        return "the processor answered with an error";
+    case flashwell::FailReason::DeviceLost:
+        return "the device was removed (reads or writes fail)";
+    case flashwell::FailReason::NoAnswer:
+        return "the processor stopped answering";
+    case flashwell::FailReason::Interrupted:
+        return "the processor restarted the connection during the transfer";
+    case flashwell::FailReason::None:
+        break;
+    }
+    return "unknown";
 }
 
 } // namespace
@@ -143,16 +104,21 @@ int CmdFlash(const TransportChoice& t, const QStringList& args) {
     if (t.Only && *t.Only != CommType::Hid) {
         return Fail("the firmware update works over USB HID only", ExitUsage);
     }
-    const auto loaded = flashwell::LoadImageFile(image.toStdString());
+    const std::string path = image.toStdString();
+    const auto loaded = flashwell::LoadImageFile(path);
     switch (loaded.error) {
     case flashwell::ImageLoadError::None:
         break;
     case flashwell::ImageLoadError::TooLarge:
-        return Fail("image larger than 10 MiB", ExitFile);
+        return Fail(path + ": larger than 10 MiB", ExitFile);
     case flashwell::ImageLoadError::CannotOpen:
-        return Fail("File not find!", ExitFile);
+        return Fail("cannot open " + path, ExitFile);
     case flashwell::ImageLoadError::ReadFailed:
-        return Fail("image could not be read completely", ExitFile);
+        return Fail(path + ": could not be read completely", ExitFile);
+    }
+    if (!loaded.bytes || loaded.bytes->empty()) {
+        // Queuing an empty image would send only the end command.
+        return Fail(path + " is empty: nothing to send", ExitFile);
     }
 
     flashwell::ResetLinkState();
@@ -160,54 +126,58 @@ int CmdFlash(const TransportChoice& t, const QStringList& args) {
     if (!u.Open()) {
         return Fail("no processor on USB HID", ExitLink);
     }
-    if (!u.Connect()) {
-        return Fail("no answer to the version request", ExitLink);
+    if (const auto failed = u.Connect(); failed != flashwell::FailReason::None) {
+        return Fail(std::string("no answer to the version request: ") + Why(failed), ExitLink);
     }
     std::fprintf(stderr, "dq5ctl: kernel version %s\n",
                  flashwell::KernelVersionText(flashwell::ReplyText()).c_str());
     if (prepare) {
-        if (!u.Command(flashwell::kCmdUpdateStart)) {
-            return Fail("update start not acknowledged", ExitLink);
+        if (const auto failed = u.Command(flashwell::kCmdUpdateStart);
+            failed != flashwell::FailReason::None) {
+            return Fail(std::string("update start not acknowledged: ") + Why(failed), ExitLink);
         }
         // The processor restarts into its update mode: open it again.
-        u.Close();
+        u.Reopen();
         bool again = false;
         for (int i = 0; i < 10 && !again; ++i) {
             std::this_thread::sleep_for(1s);
             again = u.Open();
         }
-        if (!again || !u.Connect()) {
+        if (!again || u.Connect() != flashwell::FailReason::None) {
             return Fail("processor not back in update mode", ExitLink);
         }
     }
 
-    u.cmd_.SetImage(loaded.bytes);
-    flashwell::g_nImageSize = static_cast<std::uint32_t>(loaded.bytes->size());
-    if (!u.cmd_.QueueImage(0)) {
-        return Fail("image could not be queued", ExitLink);
+    u.session_.SetImage(loaded.bytes);
+    if (u.session_.Start() != flashwell::StartRefusal::None) {
+        return Fail("the transfer could not start", ExitLink);
     }
     const bool tty = ::isatty(STDERR_FILENO) == 1;
-    const int total = std::max<int>(1, flashwell::g_nTotalPackets);
+    const int total = static_cast<int>(flashwell::PacketCount(loaded.bytes->size()));
     int shown = -1;
-    const bool sent =
-        u.Run([&] { return u.cmd_.Queue().GetCount() == 0; }, 600s,
-              [&](int pos) {
-                  const int pct = std::min(100, (pos + 1) * 100 / total);
-                  if (tty && pct != shown) {
-                      shown = pct;
-                      std::fprintf(
-                          stderr, "\r[%-30s] %d%%",
-                          std::string(static_cast<std::size_t>(pct * 30 / 100), '#').c_str(), pct);
-                  }
-              });
+    const auto failed = u.session_.Run(
+        [&] { return u.session_.CompletedTransfers() > 0; }, kSilenceLimit,
+        [&](int pos) {
+            const int pct = std::min(100, (pos + 1) * 100 / std::max(total, 1));
+            if (tty && pct != shown) {
+                shown = pct;
+                std::fprintf(stderr, "\r[%-30s] %d%%",
+                             std::string(static_cast<std::size_t>(pct * 30 / 100), '#').c_str(),
+                             pct);
+            }
+        });
     if (tty && shown >= 0) {
         std::fprintf(stderr, "\n");
     }
-    if (!sent) {
-        return Fail("update given up: the processor stopped answering", ExitLink);
+    if (failed != flashwell::FailReason::None) {
+        return Fail(std::string("update failed: ") + Why(failed), ExitLink);
     }
-    if (jump && !u.Command(flashwell::kCmdUpdateJumpApp)) {
-        return Fail("jump not acknowledged", ExitLink);
+    std::fprintf(stderr, "dq5ctl: update complete: %d packets delivered\n", total);
+    if (jump) {
+        if (const auto jf = u.Command(flashwell::kCmdUpdateJumpApp);
+            jf != flashwell::FailReason::None) {
+            return Fail(std::string("jump not acknowledged: ") + Why(jf), ExitLink);
+        }
     }
     return ExitOk;
 }

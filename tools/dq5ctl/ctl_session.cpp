@@ -1,48 +1,19 @@
+// dq5ctl's session: search, waits and the reasons a link ended, in English.
 #include "tools/dq5ctl/ctl_session.h"
 
+#include "sonavel/link/link_lifecycle.h"
+#include "sonavel/link/qt/link_texts.h"
 #include "sonavel/link/qt/serial_transport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
 namespace dq5::ctl {
-
-void CtlWindow::ShowMessage(std::string_view text) {
-    std::fprintf(stderr, "dq5ctl: %.*s\n", static_cast<int>(text.size()), text.data());
-}
-
-CtlStatus::CtlStatus() : enabled(::isatty(STDERR_FILENO) == 1) {}
-
-void CtlStatus::Update(std::string_view, std::string_view en, std::string_view com, int percent) {
-    if (!enabled) {
-        return;
-    }
-    constexpr int Width = 30;
-    const int filled = percent * Width / 100;
-    std::string line = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(Width - filled), ' ') + "] " +
-                       std::to_string(percent) + "% " + std::string(en) + " " + std::string(com);
-    if (line == last_) {
-        return;
-    }
-    last_ = line;
-    std::fprintf(stderr, "%-70s", line.c_str());
-    std::fflush(stderr);
-    drawn_ = true;
-}
-
-void CtlStatus::HideStatus() {
-    if (enabled && drawn_) {
-        std::fprintf(stderr, "\r%70s\r", "");
-        std::fflush(stderr);
-        drawn_ = false;
-        last_.clear();
-    }
-}
 
 bool RunUntil(const std::function<bool()>& ready, int timeoutMs) {
     if (ready()) {
@@ -65,105 +36,219 @@ bool RunUntil(const std::function<bool()>& ready, int timeoutMs) {
     return ok;
 }
 
-void Session::Pump(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 Session::Session(const TransportChoice& choice)
-    : form(store, window, status), link(form.Link()), choice_(choice) {
-    link.OnCheck = [this](int mode) { checks_.push_back(mode); };
-    link.TcpHost = choice.TcpHost.toStdString();
-    link.TcpPort = std::to_string(choice.TcpPort);
-    link.SearchOnly = choice.Only;
+    : choice_(choice), form_(session_.Lifecycle()), tty_(::isatty(STDERR_FILENO) == 1) {
+    session_.AttachDriver(form_);
+    session_.AddObserver(*this);
+    LinkSettings ls;
+    ls.Only = choice.Only;
+    ls.TcpHost = choice.TcpHost.toStdString();
+    ls.TcpPort = std::to_string(choice.TcpPort);
     const QStringList ports = choice.Only == CommType::Serial ? choice.SerialDevices
                               : choice.Only                   ? QStringList{}
                                             : SerialTransport::PortList(choice.SerialDevices);
     for (const QString& p : ports) {
-        link.ComPorts.push_back(p.toStdString());
+        ls.SerialPorts.push_back(p.toStdString());
     }
-    link.ComIndex = link.ComPorts.empty() ? -1 : 0;
+    ls.SerialIndex = ls.SerialPorts.empty() ? -1 : 0;
+    ls.ReadAtOnce = true;
+    session_.SetLinkSettings(ls);
 }
 
-int Session::Failure(int mode) const {
-    if (mode == check::LinkLost) {
-        std::fprintf(stderr, "dq5ctl: link lost\n");
-    } else if (window.wrongModel) {
-        std::fprintf(stderr, "dq5ctl: wrong model: the processor is not a %s\n",
-                     std::string(ModelString).c_str());
-    } else if (link.Flags().StepState == 0 && link.StepPos > 0) {
-        std::fprintf(stderr, "dq5ctl: transfer given up\n");
-    } else {
-        std::fprintf(stderr, "dq5ctl: no processor found\n");
+Session::~Session() {
+    session_.RemoveObserver(*this);
+    ClearProgress();
+}
+
+void Session::ValuesChanged(const ValuesChange& c) {
+    if (c.Cause == ChangeCause::TransferDone) {
+        ++transfers_;
     }
+}
+
+void Session::LinkChanged(const LinkView& v) {
+    Progress(v);
+}
+
+void Session::ShowMessage(const SessionMessage& m) {
+    // Damaged replies are requested again by the link; they are not news here.
+    messages_.push_back(m.Id);
+}
+
+std::string Session::TransportName(const TransportLabel& t) const {
+    switch (t.Which) {
+    case TransportLabel::Kind::Usb:
+        return "USB HID";
+    case TransportLabel::Kind::Serial:
+        return t.Port.empty() ? "serial" : t.Port;
+    case TransportLabel::Kind::Network:
+        return "TCP " + choice_.TcpHost.toStdString() + ":" + std::to_string(choice_.TcpPort);
+    case TransportLabel::Kind::None:
+        break;
+    }
+    if (choice_.Only == CommType::Tcp) {
+        return "TCP " + choice_.TcpHost.toStdString() + ":" + std::to_string(choice_.TcpPort);
+    }
+    if (choice_.Only == CommType::Hid) {
+        return "USB HID";
+    }
+    return "";
+}
+
+void Session::Progress(const LinkView& v) {
+    if (!tty_) {
+        return;
+    }
+    if (!v.StatusShown) {
+        ClearProgress();
+        return;
+    }
+    constexpr int Width = 30;
+    const int filled = v.Progress * Width / 100;
+    const std::string line = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
+                             std::string(static_cast<std::size_t>(Width - filled), ' ') + "] " +
+                             std::to_string(v.Progress) + "% " +
+                             std::string(LinkTextPair(v.Label).En) + " " +
+                             TransportName(v.Transport);
+    if (line == last_) {
+        return;
+    }
+    last_ = line;
+    std::fprintf(stderr, "%-76s", line.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void Session::ClearProgress() {
+    if (tty_ && drawn_) {
+        std::fprintf(stderr, "\r%76s\r", "");
+        std::fflush(stderr);
+        drawn_ = false;
+        last_.clear();
+    }
+}
+
+int Session::Failure(const char* what) {
+    const LinkView& v = session_.View();
+    const std::string where = TransportName(v.Transport);
+    std::string why;
+    switch (v.Ended) {
+    case LinkEnd::WrongModel:
+        why = "wrong model: the processor is not a " + std::string(ModelString);
+        break;
+    case LinkEnd::LinkLost:
+    case LinkEnd::TransferGivenUp:
+        why = "link lost: the processor on " + where + " stopped answering";
+        break;
+    case LinkEnd::NoProcessor:
+    case LinkEnd::None:
+    case LinkEnd::Unlinked:
+        if (session_.DeviceAnswered()) {
+            why = "link lost: the processor on " + where + " stopped answering";
+            break;
+        }
+        if (v.Comm == CommType::Tcp || choice_.Only == CommType::Tcp) {
+            const TcpTransport& tcp = form_.Tcp();
+            const std::string addr =
+                choice_.TcpHost.toStdString() + ":" + std::to_string(choice_.TcpPort);
+            switch (tcp.LastFailure()) {
+            case TcpTransport::Failure::Refused:
+                why = "no processor found: connection to " + addr + " refused";
+                break;
+            case TcpTransport::Failure::HostNotFound:
+                why = "no processor found: host " + choice_.TcpHost.toStdString() + " not found";
+                break;
+            case TcpTransport::Failure::Other:
+                why = "no processor found: " + addr + ": " + tcp.LastFailureText().toStdString();
+                break;
+            case TcpTransport::Failure::None:
+                why = "no processor found: " + addr + " did not answer (timed out)";
+                break;
+            }
+        } else if (choice_.Only == CommType::Hid) {
+            why = "no processor found on USB HID";
+        } else if (choice_.Only == CommType::Serial) {
+            why = "no processor found: no answer on " +
+                  choice_.SerialDevices.join(", ").toStdString();
+        } else {
+            why = "no processor found";
+        }
+        break;
+    }
+    std::fprintf(stderr, "dq5ctl: %s: %s\n", what, why.c_str());
     return ExitLink;
 }
 
-int Session::WaitFor(const std::set<int>& done, const char* what, int timeoutMs) {
-    int result = -1;
-    const bool finished = RunUntil(
-        [&] {
-            while (!checks_.empty()) {
-                const int m = checks_.front();
-                checks_.pop_front();
-                if (done.count(m) != 0) {
-                    result = ExitOk;
-                    return true;
-                }
-                if (m == check::LinkLost || m == check::GiveUp) {
-                    result = Failure(m);
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    status.HideStatus();
-    if (!finished) {
+int Session::Connect(std::optional<std::vector<int>> plan) {
+    LinkSettings ls = session_.Settings();
+    ls.ReadPlan = std::move(plan);
+    session_.SetLinkSettings(ls);
+    const int mark = transfers_;
+    if (!choice_.Only || choice_.Only == CommType::Hid) {
+        // Reports the HID devices once; that starts the link, as in the editor.
+        form_.StartHidWatch();
+        if (choice_.Only == CommType::Hid && !session_.Lifecycle().HidFound) {
+            std::fprintf(stderr, "dq5ctl: link: no processor found on USB HID\n");
+            return ExitLink;
+        }
+        // Search at once rather than at the first tick.
+        session_.Lifecycle().Timer1Timer();
+    } else {
+        session_.Lifecycle().HidFound = false;
+        session_.Link();
+    }
+    return WaitTransfer(mark, "link", SearchGuardMs + TransferGuardMs);
+}
+
+int Session::WaitTransfer(int mark, const char* what, int timeoutMs) {
+    const bool done =
+        RunUntil([&] { return (transfers_ > mark && session_.Online()) || Ended(); }, timeoutMs);
+    ClearProgress();
+    if (done && !Ended()) {
+        return ExitOk;
+    }
+    if (!done) {
         std::fprintf(stderr, "dq5ctl: %s: no answer from the processor\n", what);
         return ExitLink;
     }
-    return result;
+    return Failure(what);
 }
 
-int Session::Connect() {
-    checks_.clear();
-    if (!choice_.Only || choice_.Only == CommType::Hid) {
-        // Reports the HID devices once; that starts the link, as in the editor.
-        form.StartHidWatch();
-        if (choice_.Only == CommType::Hid && !link.HidFound) {
-            std::fprintf(stderr, "dq5ctl: no processor on USB HID\n");
-            return ExitLink;
-        }
-    } else {
-        link.HidFound = false;
-        link.LinkBtnClick(true);
+int Session::WaitIdle(const char* what, int timeoutMs) {
+    const bool done = RunUntil([&] { return session_.Idle() || Ended(); }, timeoutMs);
+    if (done && !Ended()) {
+        return ExitOk;
     }
-    return WaitFor({check::Online}, "link");
-}
-
-int Session::WaitIdle(int timeoutMs) {
-    const LinkFlags& f = link.Flags();
-    const bool idle = RunUntil(
-        [&] {
-            return f.AckReady && link.Send().Queue().Empty() && f.PendingMode == 0 &&
-                   f.LinkState == LinkOnline;
-        },
-        timeoutMs);
-    if (!idle) {
-        std::fprintf(stderr, "dq5ctl: %s\n",
-                     f.LinkState == LinkOnline ? "values not acknowledged" : "link lost");
+    if (!done) {
+        std::fprintf(stderr, "dq5ctl: %s: not acknowledged\n", what);
         return ExitLink;
     }
-    return ExitOk;
+    return Failure(what);
+}
+
+int Session::WaitMessage(MessageId id, const char* what, int timeoutMs) {
+    const auto seen = [&] {
+        return std::find(messages_.begin(), messages_.end(), id) != messages_.end();
+    };
+    const bool done = RunUntil([&] { return seen() || Ended(); }, timeoutMs);
+    if (done && seen()) {
+        return ExitOk;
+    }
+    if (!done) {
+        std::fprintf(stderr, "dq5ctl: %s: not acknowledged\n", what);
+        return ExitLink;
+    }
+    return Failure(what);
 }
 
 void Session::Leave() {
-    if (link.Online()) {
-        link.LinkBtnClick(false);
+    if (session_.Online()) {
+        session_.Unlink();
     }
-    Pump(100);
+    // The leaving notice is one frame: let it reach the transport.
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace dq5::ctl

@@ -1,18 +1,17 @@
 #pragma once
-// One dq5ctl run against the processor: the link object with small stand-ins
-// for the editor's windows, and waits on the link's completion steps.
+// One dq5ctl run against the processor: an editor session with the Qt
+// communications form, a progress line, and waits on what the session reports.
 
-#include "sonavel/link/qt/tform3.h"
-#include "sonavel/model/parameter_store.h"
+#include "sonavel/link/qt/comm_form.h"
+#include "sonavel/link/qt/tcp_transport.h"
+#include "sonavel/session/editor_session.h"
 
-#include <QObject>
 #include <QStringList>
 
-#include <deque>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace dq5::ctl {
 
@@ -21,61 +20,61 @@ enum Exit : int { ExitOk = 0, ExitUsage = 1, ExitLink = 2, ExitFile = 3 };
 struct TransportChoice {
     std::optional<CommType> Only; // --hid, --serial or --tcp
     QStringList SerialDevices;    // --serial DEVICE (repeatable)
-    QString TcpHost = QString::fromLatin1(DefaultTcpHost);
+    QString TcpHost = QStringLiteral("192.168.1.100");
     quint16 TcpPort = DefaultTcpPort;
+    bool Quiet = false; // -q: no confirmation lines
 };
 
-// Main-window effects for a terminal: only what a script needs to know.
-class CtlWindow : public QuietLinkWindow {
-public:
-    void LinkLabelWindow(std::string_view, std::string_view en) override { label = en; }
-    void ShowMessage(std::string_view text) override;
-    void ShowNewVersionNotice() override { wrongModel = true; }
+// Last guards only: the link gives up long before these (a transfer after
+// about 21 s over TCP, a preset acknowledgement after about 51 s).
+inline constexpr int SearchGuardMs = 30000;
+inline constexpr int TransferGuardMs = 120000;
+inline constexpr int AckGuardMs = 60000;
 
-    std::string label;
-    bool wrongModel = false;
-};
-
-// Progress bar on a terminal (stderr), silent otherwise.
-class CtlStatus : public LinkStatus {
-public:
-    CtlStatus();
-    void Update(std::string_view cn, std::string_view en, std::string_view com,
-                int percent) override;
-    void ShowStatus() override {}
-    void HideStatus() override;
-    bool enabled = false;
-
-private:
-    bool drawn_ = false;
-    std::string last_;
-};
-
-class Session {
+class Session : public SessionObserver {
 public:
     explicit Session(const TransportChoice& choice);
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
-    // Searches and reads the processor; ExitOk once online, else ExitLink with a message.
-    int Connect();
-    // Waits for one of `done` (success) or a link failure; ExitOk or ExitLink.
-    int WaitFor(const std::set<int>& done, const char* what, int timeoutMs = 180000);
+    // Searches (the first answer starts the read at once) and reads `plan`
+    // (nullopt: everything, as the editor does; empty: nothing but the identity).
+    // ExitOk once online, else ExitLink with the reason on stderr.
+    int Connect(std::optional<std::vector<int>> plan = std::nullopt);
+    // Waits until a transfer started after this call's `mark` has ended and
+    // the link is online again.
+    int WaitTransfer(int mark, const char* what, int timeoutMs = TransferGuardMs);
     // Waits until nothing is queued and the last frame is answered.
-    int WaitIdle(int timeoutMs = 30000);
+    int WaitIdle(const char* what, int timeoutMs = AckGuardMs);
+    // Waits for message `id` from the session (a stored preset's acknowledgement).
+    int WaitMessage(MessageId id, const char* what, int timeoutMs = AckGuardMs);
     // Unlink with the leaving notice, and give the bytes time to leave.
     void Leave();
-    // Runs the event loop for `ms`.
-    static void Pump(int ms);
 
-    ParameterStore store;
-    CtlWindow window;
-    CtlStatus status;
-    TForm3 form;
-    LinkLifecycle& link;
+    int TransfersDone() const { return transfers_; }
+    EditorSession& S() { return session_; }
+
+    // SessionObserver.
+    void ValuesChanged(const ValuesChange& c) override;
+    void LinkChanged(const LinkView& v) override;
+    void ShowMessage(const SessionMessage& m) override;
 
 private:
-    int Failure(int mode) const;
-    std::deque<int> checks_;
+    int Failure(const char* what);
+    bool Ended() const { return session_.View().Ended != LinkEnd::None; }
+    std::string TransportName(const TransportLabel& t) const;
+    void Progress(const LinkView& v);
+    void ClearProgress();
+
     TransportChoice choice_;
+    EditorSession session_;
+    TForm3 form_;
+    int transfers_ = 0;
+    std::vector<MessageId> messages_;
+    bool tty_ = false;
+    bool drawn_ = false;
+    std::string last_;
 };
 
 // Runs the event loop until `ready` or `timeoutMs`; returns ready().

@@ -1,16 +1,21 @@
 // dq5ctl: everything the editor does with the processor, from a script.
 
+#include "platform/hid_devices.h"
 #include "sonavel/eq/eq_points.h"
+#include "sonavel/files/file_format.h"
 #include "sonavel/files/file_messages.h"
 #include "sonavel/files/param_files.h"
-#include "sonavel/link/qt/platform/hid_devices.h"
+#include "sonavel/link/link_lifecycle.h"
 #include "sonavel/link/qt/serial_transport.h"
+#include "sonavel/model/tables.h"
 #include "tools/dq5ctl/ctl_curve.h"
 #include "tools/dq5ctl/ctl_flash.h"
 #include "tools/dq5ctl/ctl_json.h"
 #include "tools/dq5ctl/ctl_session.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,7 +23,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,8 +35,8 @@ using namespace dq5::ctl;
 
 namespace {
 
-const char* const Usage =
-    "usage: dq5ctl [--tcp HOST[:PORT] | --serial DEVICE | --hid] COMMAND ...\n"
+const char* const Help =
+    "usage: dq5ctl [--tcp HOST[:PORT] | --serial DEVICE | --hid] [-q] COMMAND ...\n"
     "\n"
     "Without a transport option the processor is searched like the editor does:\n"
     "USB HID, the serial ports, then TCP at 192.168.1.100:8899.\n"
@@ -36,12 +44,18 @@ const char* const Usage =
     "commands:\n"
     "  list                          processors on USB HID and the serial ports present\n"
     "  read [--json FILE|-]          read everything; summary, or the state as JSON\n"
-    "  get M/S ...                   read everything, print \"M/S VALUE\" per address\n"
-    "  set M/S=VALUE ...             send values (device addresses), wait for the answers\n"
+    "  get M/S ...                   read the named modules, print \"M/S VALUE\" per address\n"
+    "                                (modules 0-29 with the per-module request; system\n"
+    "                                slots 30/1-4, 30/20, 30/21, 30/24, 30/33, 30/34)\n"
+    "  set M/S=VALUE ...             send values to device addresses, each acknowledged\n"
     "  recall a|b INDEX              recall a preset (0..15) and read it back\n"
     "  store a|b INDEX NAME          store the current settings as preset INDEX\n"
     "  save FILE                     read everything, save a .Nddt or .EQdt file\n"
-    "  load FILE                     check a .Nddt or .EQdt file and write it\n"
+    "  load FILE                     check a .Nddt or .EQdt file and write it:\n"
+    "                                a parameter file loads modules 0-21 (its lines for\n"
+    "                                22-26 are skipped), an EQ file loads 22-24; the write\n"
+    "                                that follows sends modules 0-28 (EQ file: 22-24) from\n"
+    "                                the processor's values read just before\n"
     "  file show FILE [--json]       decode a parameter or EQ file\n"
     "  curve (--file FILE | --json FILE) --module M [--aux music|mic]\n"
     "        (--csv | --png OUT [--size WxH])\n"
@@ -49,17 +63,62 @@ const char* const Usage =
     "  flash IMAGE.bin [--prepare] [--jump]\n"
     "                                firmware update over USB HID\n"
     "\n"
+    "options:\n"
+    "  -q, --quiet                   no confirmation line after set, recall and store\n"
+    "\n"
     "exit status: 0 success, 1 usage, 2 no processor / wrong model / link lost /\n"
-    "transfer given up, 3 file missing, format error or corrupted\n";
+    "transfer given up / incomplete read, 3 file missing, format error, corrupted,\n"
+    "not writable, or nothing to draw\n";
 
 int UsageError(const std::string& why) {
-    std::fprintf(stderr, "dq5ctl: %s\n%s", why.c_str(), Usage);
+    std::fprintf(stderr, "dq5ctl: %s\ntry 'dq5ctl --help'\n", why.c_str());
     return ExitUsage;
 }
 
-int FileFailure(FileError e) {
-    std::fprintf(stderr, "dq5ctl: %s\n", std::string(FileMessage(e).English).c_str());
+int Fail(const std::string& why, int code) {
+    std::fprintf(stderr, "dq5ctl: %s\n", why.c_str());
+    return code;
+}
+
+// A file fault for `path`, when the result does not name its file itself.
+int FileFailure(const QString& path, FileResult r) {
+    if (r.Path.empty()) {
+        r.Path = path.toStdString();
+    }
+    if (r.Error == FileError::NotFound && r.SystemError == 0) {
+        const QFileInfo fi(path);
+        if (fi.isDir()) {
+            r.Error = FileError::IsDirectory;
+        } else {
+            r.SystemError = fi.exists() ? EACCES : ENOENT;
+        }
+    }
+    std::fprintf(stderr, "dq5ctl: %s\n", DescribeFileError(r).c_str());
     return ExitFile;
+}
+
+// `path` can be written (or created): checked before any long work.
+int CheckWritable(const QString& path) {
+    if (path == "-") {
+        return ExitOk;
+    }
+    const QFileInfo fi(path);
+    const std::string f = path.toStdString();
+    if (fi.isDir()) {
+        return Fail("cannot write " + f + ": it is a directory", ExitFile);
+    }
+    if (fi.exists()) {
+        return fi.isWritable() ? ExitOk
+                               : Fail("cannot write " + f + ": Permission denied", ExitFile);
+    }
+    const QFileInfo dir(fi.absolutePath());
+    if (!dir.isDir()) {
+        return Fail("cannot write " + f + ": No such file or directory", ExitFile);
+    }
+    if (!dir.isWritable()) {
+        return Fail("cannot write " + f + ": Permission denied", ExitFile);
+    }
+    return ExitOk;
 }
 
 // A file fault with the file's name and the reason.
@@ -125,6 +184,16 @@ bool ParseHostPort(const QString& text, TransportChoice& t) {
     return true;
 }
 
+// Parses a command's own options; false with a usage error in `code`.
+bool ParseCommand(QCommandLineParser& p, const QString& cmd, const QStringList& args, int& code) {
+    p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    if (!p.parse(QStringList{cmd} + args)) {
+        code = UsageError(cmd.toStdString() + ": " + p.errorText().toStdString());
+        return false;
+    }
+    return true;
+}
+
 std::optional<FileKind> KindOf(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == "nddt") {
@@ -160,6 +229,7 @@ struct DecodedFile {
     FileKind Kind = FileKind::Param;
     std::vector<FileEntry> Entries;
     MirrorTable Values{};
+    std::set<int> Modules; // modules with at least one line
 };
 
 FileResult DecodeFile(const QString& path, DecodedFile& out) {
@@ -190,34 +260,13 @@ FileResult DecodeFile(const QString& path, DecodedFile& out) {
         if (InStore(e.Address)) {
             out.Values[static_cast<std::size_t>(ModuleOf(e.Address))]
                       [static_cast<std::size_t>(SlotOf(e.Address))] = e.Value;
+            out.Modules.insert(ModuleOf(e.Address));
         }
     }
     return r;
 }
 
-// The selection under which the editor's remap leaves `addr` as it is, so that
-// SendDatatoMCU sends exactly the device address given.
-bool SelectFor(ParameterStore& store, ModuleAddr addr) {
-    for (int music : {0, 1}) {
-        for (int scene : {0, 1}) {
-            for (int mic : {3, 4}) {
-                for (int eff : {5, 6, 7}) {
-                    for (int out = 8; out <= 19; ++out) {
-                        for (int hint = 22; hint <= 24; ++hint) {
-                            store.Sel = {mic, eff, out, hint, scene, music};
-                            if (store.ToDeviceAddress(addr) == addr) {
-                                return true;
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
-
-std::string Names(const std::array<std::string, 16>& list) {
+std::string CountNames(const PresetNames& list) {
     int n = 0;
     for (const auto& s : list) {
         n += s.empty() ? 0 : 1;
@@ -225,11 +274,74 @@ std::string Names(const std::array<std::string, 16>& list) {
     return std::to_string(n);
 }
 
-int CmdList(const TransportChoice& t) {
+// System slots and the read step that returns each.
+int SystemStepOf(int slot) {
+    switch (slot) {
+    case 1:
+        return 31;
+    case 2:
+        return 32;
+    case 3:
+        return 33;
+    case 4:
+        return 34;
+    case 21:
+        return 36;
+    case 33:
+        return 38;
+    case 34:
+        return 39;
+    case 20:
+        return 40;
+    case 24:
+        return 41;
+    default:
+        return -1;
+    }
+}
+
+// The device number and the system password come as second frames after the
+// replies of steps 41 and 35: wait a little for them, then ask once more.
+int CompleteRead(Session& s) {
+    const ProcessorData& d = s.S().Data();
+    const auto whole = [&] { return !d.DeviceNumber.empty() && !d.SysPassword.empty(); };
+    if (RunUntil(whole, 500)) {
+        return ExitOk;
+    }
+    std::vector<int> again;
+    if (d.SysPassword.empty()) {
+        again.push_back(35);
+    }
+    if (d.DeviceNumber.empty()) {
+        again.push_back(41);
+    }
+    const int mark = s.TransfersDone();
+    if (!s.S().ReadSteps(again)) {
+        return Fail("read: incomplete: the link is no longer online", ExitLink);
+    }
+    if (const int r = s.WaitTransfer(mark, "read"); r != ExitOk) {
+        return r;
+    }
+    if (!RunUntil(whole, 1000)) {
+        return Fail(std::string("read: incomplete: the ") +
+                        (d.DeviceNumber.empty() ? "device number" : "system password") +
+                        " did not arrive",
+                    ExitLink);
+    }
+    return ExitOk;
+}
+
+int CmdList(const TransportChoice& t, const QStringList& args) {
+    if (!args.isEmpty()) {
+        return UsageError("list takes no arguments");
+    }
     if (!t.Only || t.Only == CommType::Hid) {
         for (const HidDeviceInfo& d : EnumerateVendorHid()) {
             const bool dq5 = d.VendorId == Dq5VendorId && d.ProductId == Dq5ProductId;
-            std::printf("hid %s %s%s\n", d.Path.c_str(), DeviceName(d).c_str(),
+            char ids[32];
+            std::snprintf(ids, sizeof ids, "VID=%.4x PID=%.4x", d.VendorId, d.ProductId);
+            std::printf("hid %s %s %s%s%s\n", d.Path.c_str(), d.ProductName.c_str(), ids,
+                        d.SerialNumber.empty() ? "" : (" serial " + d.SerialNumber).c_str(),
                         dq5 ? "" : " (not a DQ5)");
         }
     }
@@ -245,29 +357,43 @@ int CmdList(const TransportChoice& t) {
 }
 
 int CmdRead(const TransportChoice& t, const QStringList& args) {
-    QString json;
-    if (!args.isEmpty()) {
-        if (args.size() != 2 || args[0] != "--json") {
-            return UsageError("read takes only --json FILE|-");
-        }
-        json = args[1];
+    QCommandLineParser p;
+    p.addOption({"json", "state as JSON", "FILE"});
+    int code = ExitOk;
+    if (!ParseCommand(p, "read", args, code)) {
+        return code;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        return UsageError("read takes only --json FILE|-");
+    }
+    const QString json = p.value("json");
+    if (p.isSet("json") && json.isEmpty()) {
+        return UsageError("read: --json needs FILE or -");
+    }
+    if (const int r = CheckWritable(json.isEmpty() ? "-" : json); r != ExitOk) {
+        return r;
     }
     Session s(t);
     if (const int r = s.Connect(); r != ExitOk) {
         return r;
     }
-    const ReceiveParser& p = s.link.Parser();
-    const std::string summary = std::string(ModelString) + " device " +
-                                (s.link.DeviceNumber().empty() ? "?" : s.link.DeviceNumber()) +
-                                ": modules 0-25 and system values read, " + Names(p.PresetNamesA) +
-                                " names in list A, " + Names(p.PresetNamesB) + " in list B\n";
+    if (const int r = CompleteRead(s); r != ExitOk) {
+        s.Leave();
+        return r;
+    }
+    const ProcessorData& d = s.S().Data();
+    const std::string summary = std::string(ModelString) + " device " + d.DeviceNumber +
+                                ": modules 0-25 and system values read, " +
+                                CountNames(d.PresetNamesA) + " names in list A, " +
+                                CountNames(d.PresetNamesB) + " in list B\n";
     std::fputs(summary.c_str(), json == "-" ? stderr : stdout);
     s.Leave();
     if (!json.isEmpty()) {
-        const QByteArray doc = ToJson({std::string(ModelString), s.link.DeviceNumber(),
-                                       &s.store.DeviceMirror, &p.PresetNamesA, &p.PresetNamesB});
+        const QByteArray doc =
+            ToJson({std::string(ModelString), d.DeviceNumber, &s.S().Store().DeviceMirror,
+                    &d.PresetNamesA, &d.PresetNamesB});
         if (!WriteBytes(json, doc)) {
-            return FileFailure(FileError::WriteFailed);
+            return FileFailure(json, {FileError::WriteFailed});
         }
     }
     return ExitOk;
@@ -275,10 +401,29 @@ int CmdRead(const TransportChoice& t, const QStringList& args) {
 
 int CmdGet(const TransportChoice& t, const QStringList& args) {
     std::vector<ModuleAddr> addrs;
+    std::set<int> steps;
     for (const QString& a : args) {
         ModuleAddr addr = 0;
         if (!ParseAddress(a, addr)) {
             return UsageError("not an address M/S (module 0..30, slot 0..164): " + a.toStdString());
+        }
+        const int m = ModuleOf(addr);
+        const int slot = SlotOf(addr);
+        if (m < 30) {
+            const int n = SlotCount[static_cast<std::size_t>(m)];
+            if (slot >= n) {
+                return Fail(a.toStdString() + ": module " + std::to_string(m) + " has " +
+                                std::to_string(n) + " slots",
+                            ExitUsage);
+            }
+            steps.insert(m);
+        } else {
+            const int step = SystemStepOf(slot);
+            if (step < 0) {
+                return Fail(a.toStdString() + ": no request of the processor returns this slot",
+                            ExitUsage);
+            }
+            steps.insert(step);
         }
         addrs.push_back(addr);
     }
@@ -286,12 +431,12 @@ int CmdGet(const TransportChoice& t, const QStringList& args) {
         return UsageError("get needs at least one address");
     }
     Session s(t);
-    if (const int r = s.Connect(); r != ExitOk) {
+    if (const int r = s.Connect(std::vector<int>(steps.begin(), steps.end())); r != ExitOk) {
         return r;
     }
     s.Leave();
     for (ModuleAddr a : addrs) {
-        std::printf("%d/%d %d\n", ModuleOf(a), SlotOf(a), s.store.DeviceValue(a));
+        std::printf("%d/%d %d\n", ModuleOf(a), SlotOf(a), s.S().Store().DeviceValue(a));
     }
     return ExitOk;
 }
@@ -305,35 +450,46 @@ int CmdSet(const TransportChoice& t, const QStringList& args) {
         if (eq < 0 || !ParseAddress(a.left(eq), addr) || !ParseInt(a.mid(eq + 1), 0, 65535, v)) {
             return UsageError("not M/S=VALUE (value 0..65535): " + a.toStdString());
         }
+        // Preset and link commands have commands of their own.
+        for (ModuleAddr cmd : {PresetSaveNameA, PresetRecallA, PresetSaveNameB, PresetRecallB,
+                               IdentityAddr, IdentityEchoAddr, LeaveAddr}) {
+            if (addr == cmd) {
+                return UsageError(a.left(eq).toStdString() +
+                                  " is a command of the processor: use recall or store");
+            }
+        }
         values.emplace_back(addr, v);
     }
     if (values.empty()) {
         return UsageError("set needs at least one M/S=VALUE");
     }
     Session s(t);
-    if (const int r = s.Connect(); r != ExitOk) {
+    if (const int r = s.Connect(std::vector<int>{}); r != ExitOk) {
+        return r;
+    }
+    if (const int r = s.WaitIdle("set"); r != ExitOk) {
         return r;
     }
     for (const auto& [addr, v] : values) {
-        if (!SelectFor(s.store, addr)) {
-            std::fprintf(stderr, "dq5ctl: %d/%d cannot be addressed\n", ModuleOf(addr),
-                         SlotOf(addr));
-            return ExitUsage;
+        s.S().WriteDeviceValue(addr, v);
+        if (const int r = s.WaitIdle("set"); r != ExitOk) {
+            return r;
         }
-        s.link.Send().SendDatatoMCU(addr, v);
+        if (!t.Quiet) {
+            std::printf("set %d/%d = %d\n", ModuleOf(addr), SlotOf(addr), v);
+        }
     }
-    const int r = s.WaitIdle();
     s.Leave();
-    return r;
+    return ExitOk;
 }
 
 // "a|b INDEX" at the start of `args`.
-int PresetArgs(const QStringList& args, bool& listA, int& index) {
+int PresetArgs(const QStringList& args, PresetList& list, int& index) {
     const QString& which = args[0];
     if (which == "a" || which == "A") {
-        listA = true;
+        list = PresetList::A;
     } else if (which == "b" || which == "B") {
-        listA = false;
+        list = PresetList::B;
     } else {
         return UsageError("preset list is a or b");
     }
@@ -343,44 +499,40 @@ int PresetArgs(const QStringList& args, bool& listA, int& index) {
     return ExitOk;
 }
 
-// Online, and nothing left of the initial read in the queue.
-int ConnectIdle(Session& s) {
-    if (const int r = s.Connect(); r != ExitOk) {
-        return r;
-    }
-    return s.WaitIdle();
-}
-
 int CmdRecall(const TransportChoice& t, const QStringList& args) {
-    bool listA = true;
+    PresetList list = PresetList::A;
     int index = 0;
     if (args.size() != 2) {
         return UsageError("recall a|b INDEX");
     }
-    if (const int r = PresetArgs(args, listA, index); r != ExitOk) {
+    if (const int r = PresetArgs(args, list, index); r != ExitOk) {
         return r;
     }
     Session s(t);
-    if (const int r = ConnectIdle(s); r != ExitOk) {
+    if (const int r = s.Connect(std::vector<int>{}); r != ExitOk) {
         return r;
     }
-    s.link.Send().SendDatatoMCU(listA ? PresetRecallA : PresetRecallB, index);
-    // Acknowledged -> re-read (2 or 22) -> online again.
-    int r = s.WaitFor({listA ? check::RecallA : check::RecallB}, "recall");
-    if (r == ExitOk) {
-        r = s.WaitFor({check::Online}, "read after recall");
+    if (const int r = s.WaitIdle("recall"); r != ExitOk) {
+        return r;
+    }
+    // Acknowledged -> read back (everything for list A, 22-24 for list B) -> online.
+    const int mark = s.TransfersDone();
+    s.S().RecallPreset(list, index);
+    const int r = s.WaitTransfer(mark, "recall");
+    if (r == ExitOk && !t.Quiet) {
+        std::printf("recalled preset %s %d\n", list == PresetList::A ? "a" : "b", index);
     }
     s.Leave();
     return r;
 }
 
 int CmdStore(const TransportChoice& t, const QStringList& args) {
-    bool listA = true;
+    PresetList list = PresetList::A;
     int index = 0;
     if (args.size() != 3) {
         return UsageError("store a|b INDEX NAME");
     }
-    if (const int r = PresetArgs(args, listA, index); r != ExitOk) {
+    if (const int r = PresetArgs(args, list, index); r != ExitOk) {
         return r;
     }
     const QString& name = args[2];
@@ -392,24 +544,20 @@ int CmdStore(const TransportChoice& t, const QStringList& args) {
         return UsageError("preset name: at most 20 printable ASCII characters");
     }
     Session s(t);
-    if (const int r = ConnectIdle(s); r != ExitOk) {
+    if (const int r = s.Connect(std::vector<int>{}); r != ExitOk) {
         return r;
     }
-    ReceiveParser& p = s.link.Parser();
-    (listA ? p.PresetNamesA : p.PresetNamesB)[static_cast<std::size_t>(index)] = name.toStdString();
-    std::string text;
-    text += static_cast<char>(index);
-    text += '\0';
-    text += name.toStdString();
-    s.link.Sender().SendStrData(listA ? PresetSaveNameA : PresetSaveNameB, std::string_view(text));
-    LinkFlags& f = s.link.Flags();
-    f.PendingMode = listA ? check::SavedA : check::SavedB;
-    // Wait for this store's own answer, not the one of the last poll.
-    f.AckReady = false;
-    s.link.LinkLabelWindow("保存中...", "Saving...");
-    f.LinkState = 0;
-    f.HoldMiss = 0;
-    const int r = s.WaitFor({f.PendingMode}, "store");
+    if (const int r = s.WaitIdle("store"); r != ExitOk) {
+        return r;
+    }
+    if (!s.S().StorePreset(list, index, name.toStdString())) {
+        return Fail("store: the link is not online", ExitLink);
+    }
+    const int r = s.WaitMessage(MessageId::PresetSaved, "store");
+    if (r == ExitOk && !t.Quiet) {
+        std::printf("stored preset %s %d \"%s\"\n", list == PresetList::A ? "a" : "b", index,
+                    qPrintable(name));
+    }
     s.Leave();
     return r;
 }
@@ -422,15 +570,18 @@ int CmdSave(const TransportChoice& t, const QStringList& args) {
     if (!kind) {
         return UsageError("the file name must end in .Nddt or .EQdt");
     }
+    if (const int r = CheckWritable(args[0]); r != ExitOk) {
+        return r;
+    }
     Session s(t);
     if (const int r = s.Connect(); r != ExitOk) {
         return r;
     }
     s.Leave();
     LineBuffer scrambled;
-    const std::string bytes = EncodeParamFile(*kind, s.store.DeviceMirror, scrambled);
+    const std::string bytes = EncodeParamFile(*kind, s.S().Store().DeviceMirror, scrambled);
     if (!WriteBytes(args[0], QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))) {
-        return FileFailure(FileError::WriteFailed);
+        return FileFailure(args[0], {FileError::WriteFailed});
     }
     return ExitOk;
 }
@@ -439,32 +590,48 @@ int CmdLoad(const TransportChoice& t, const QStringList& args) {
     if (args.size() != 1) {
         return UsageError("load FILE");
     }
-    const auto kind = KindOf(args[0]);
+    const QString& path = args[0];
+    const auto kind = KindOf(path);
     if (!kind) {
         return UsageError("the file name must end in .Nddt or .EQdt");
     }
     std::string bytes;
-    if (!ReadBytes(args[0], bytes)) {
-        return FileFailure(FileError::NotFound);
+    if (!ReadBytes(path, bytes)) {
+        return FileFailure(path, {FileError::NotFound});
     }
     {
         // Check the whole file before touching the processor.
         ParameterStore scratch;
         LineBuffer lines;
         if (const FileResult r = LoadFileBytes(*kind, bytes, lines, scratch); !r.Ok()) {
-            return FileFailure(r.Error);
+            return FileFailure(path, r);
+        }
+    }
+    // The write sends modules 0-28: 22-28 come from the processor's own values.
+    std::vector<int> plan;
+    if (*kind == FileKind::Param) {
+        for (int m = 22; m <= 28; ++m) {
+            plan.push_back(m);
         }
     }
     Session s(t);
-    if (const int r = ConnectIdle(s); r != ExitOk) {
+    if (const int r = s.Connect(plan); r != ExitOk) {
         return r;
     }
-    LineBuffer lines;
-    if (const FileResult r = LoadFileBytes(*kind, bytes, lines, s.store); !r.Ok()) {
-        return FileFailure(r.Error);
+    if (const int r = s.WaitIdle("load"); r != ExitOk) {
+        return r;
     }
-    s.link.DisCheckWindow(*kind == FileKind::Param ? check::WriteAll : check::WriteHint);
-    const int r = s.WaitFor({check::Online}, "write");
+    const int mark = s.TransfersDone();
+    LineBuffer lines;
+    if (const FileResult r = s.S().LoadFile(*kind, path.toStdString(), lines); !r.Ok()) {
+        return FileFailure(path, r);
+    }
+    const int r = s.WaitTransfer(mark, "write");
+    if (r == ExitOk && !t.Quiet) {
+        std::printf("loaded %s: %s\n", qPrintable(path),
+                    *kind == FileKind::Param ? "modules 0-21 from the file, 0-28 written"
+                                             : "modules 22-24 from the file and written");
+    }
     s.Leave();
     return r;
 }
@@ -502,66 +669,68 @@ int CmdFileShow(const QStringList& args) {
 }
 
 // Module rows from the JSON written by `read --json`.
-int RowsFromJson(const QString& path, MirrorTable& rows) {
+int RowsFromJson(const QString& path, MirrorTable& rows, std::set<int>& present) {
     std::string bytes;
     if (!ReadBytes(path, bytes)) {
-        return FileFailure(FileError::NotFound);
+        return FileFailure(path, {FileError::NotFound});
     }
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     const QJsonArray modules = doc.object().value("modules").toArray();
     if (!doc.isObject() || modules.size() > ModuleCount) {
-        return FileFailure(FileError::FormatError);
+        return Fail(path.toStdString() + ": not the JSON of dq5ctl read", ExitFile);
     }
     for (qsizetype m = 0; m < modules.size(); ++m) {
         const QJsonArray row = modules[m].toArray();
         if (row.size() > SlotRoom) {
-            return FileFailure(FileError::FormatError);
+            return Fail(path.toStdString() + ": not the JSON of dq5ctl read", ExitFile);
         }
         for (qsizetype s = 0; s < row.size(); ++s) {
             if (!row[s].isDouble()) {
-                return FileFailure(FileError::FormatError);
+                return Fail(path.toStdString() + ": not the JSON of dq5ctl read", ExitFile);
             }
             rows[static_cast<std::size_t>(m)][static_cast<std::size_t>(s)] = row[s].toInt();
+        }
+        if (!row.isEmpty()) {
+            present.insert(static_cast<int>(m));
         }
     }
     return ExitOk;
 }
 
 int CmdCurve(const QStringList& args) {
-    QString file, json, png, aux = "music";
+    QCommandLineParser p;
+    p.addOption({"file", "parameter or EQ file", "FILE"});
+    p.addOption({"json", "JSON of dq5ctl read", "FILE"});
+    p.addOption({"png", "picture to write", "OUT"});
+    p.addOption({"aux", "music or mic", "BANDS", "music"});
+    p.addOption({"module", "module 0..30", "M"});
+    p.addOption({"size", "picture size", "WxH", "938x287"});
+    p.addOption({"csv", "the curve as CSV"});
+    int code = ExitOk;
+    if (!ParseCommand(p, "curve", args, code)) {
+        return code;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        return UsageError("curve: unexpected " + p.positionalArguments().front().toStdString());
+    }
+    const QString file = p.value("file");
+    const QString json = p.value("json");
+    const QString png = p.value("png");
+    const QString aux = p.value("aux");
+    const bool csv = p.isSet("csv");
     int module = -1;
-    bool csv = false;
+    if (p.isSet("module") && !ParseInt(p.value("module"), 0, ModuleCount - 1, module)) {
+        return UsageError("curve: --module is 0..30");
+    }
     QSize size(938, 287);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--csv") {
-            csv = true;
-        } else if (!hasValue) {
-            return UsageError("curve: " + a.toStdString() + " needs a value");
-        } else if (a == "--file") {
-            file = args[++i];
-        } else if (a == "--json") {
-            json = args[++i];
-        } else if (a == "--png") {
-            png = args[++i];
-        } else if (a == "--aux") {
-            aux = args[++i];
-        } else if (a == "--module") {
-            if (!ParseInt(args[++i], 0, ModuleCount - 1, module)) {
-                return UsageError("curve: --module is 0..30");
-            }
-        } else if (a == "--size") {
-            const QStringList wh = args[++i].split('x');
-            int w = 0, h = 0;
-            if (wh.size() != 2 || !ParseInt(wh[0], 16, 8192, w) || !ParseInt(wh[1], 16, 8192, h)) {
-                return UsageError("curve: --size WxH, 16..8192 each");
-            }
-            size = QSize(w, h);
-        } else {
-            return UsageError("curve: unknown option " + a.toStdString());
+    {
+        const QStringList wh = p.value("size").split('x');
+        int w = 0, h = 0;
+        if (wh.size() != 2 || !ParseInt(wh[0], 16, 8192, w) || !ParseInt(wh[1], 16, 8192, h)) {
+            return UsageError("curve: --size WxH, 16..8192 each");
         }
+        size = QSize(w, h);
     }
     if (file.isEmpty() == json.isEmpty() || module < 0 || csv == !png.isEmpty() ||
         (aux != "music" && aux != "mic")) {
@@ -569,13 +738,15 @@ int CmdCurve(const QStringList& args) {
             "curve (--file FILE | --json FILE) --module M [--aux music|mic] (--csv | --png OUT)");
     }
     MirrorTable rows{};
+    std::set<int> present;
     if (!file.isEmpty()) {
         DecodedFile d;
         if (const FileResult r = DecodeFile(file, d); !r.Ok()) {
-            return FileFailure(r.Error);
+            return FileFailure(file, r);
         }
         rows = d.Values;
-    } else if (const int r = RowsFromJson(json, rows); r != ExitOk) {
+        present = d.Modules;
+    } else if (const int r = RowsFromJson(json, rows, present); r != ExitOk) {
         return r;
     }
     EqCurve curve{};
@@ -584,6 +755,11 @@ int CmdCurve(const QStringList& args) {
     if (last < 0) {
         return UsageError("module " + std::to_string(module) + " has no EQ curve");
     }
+    if (present.count(module) == 0) {
+        return Fail((file.isEmpty() ? json : file).toStdString() + " has no values of module " +
+                        std::to_string(module) + ": nothing to draw",
+                    ExitFile);
+    }
     if (csv) {
         std::fputs(CurveCsv(curve).c_str(), stdout);
         return ExitOk;
@@ -591,60 +767,72 @@ int CmdCurve(const QStringList& args) {
     const QImage img = CurveImage(curve, size);
     QSaveFile out(png);
     if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "PNG") || !out.commit()) {
-        return FileFailure(FileError::WriteFailed);
+        return FileFailure(png, {FileError::WriteFailed});
     }
     return ExitOk;
+}
+
+// Qt's own warnings (socket states and the like) are not for the user of a tool.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "dq5ctl: %s\n", qPrintable(msg));
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietQt);
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
 
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help({"h", "help"}, "this help");
+    const QCommandLineOption tcp("tcp", "processor at HOST[:PORT]", "HOST[:PORT]");
+    const QCommandLineOption serial("serial", "processor on a serial DEVICE", "DEVICE");
+    const QCommandLineOption hid("hid", "processor on USB HID");
+    const QCommandLineOption quiet({"q", "quiet"}, "no confirmation lines");
+    parser.addOptions({help, tcp, serial, hid, quiet});
+    if (!parser.parse(app.arguments())) {
+        return UsageError(parser.errorText().toStdString());
+    }
+    if (parser.isSet(help)) {
+        std::fputs(Help, stdout);
+        return ExitOk;
+    }
     TransportChoice t;
-    auto setOnly = [&](CommType c) {
-        if (t.Only && *t.Only != c) {
-            return false;
-        }
-        t.Only = c;
-        return true;
-    };
-    while (!args.isEmpty() && args.front().startsWith("-")) {
-        const QString opt = args.takeFirst();
-        if (opt == "--help" || opt == "-h") {
-            std::fputs(Usage, stdout);
-            return ExitOk;
-        }
-        if (opt == "--hid") {
-            if (!setOnly(CommType::Hid)) {
-                return UsageError("choose one of --tcp, --serial, --hid");
-            }
-        } else if (opt == "--tcp" || opt == "--serial") {
-            if (args.isEmpty()) {
-                return UsageError(opt.toStdString() + " needs a value");
-            }
-            const QString value = args.takeFirst();
-            if (opt == "--tcp") {
-                if (!setOnly(CommType::Tcp) || !ParseHostPort(value, t)) {
-                    return UsageError("--tcp HOST[:PORT], one transport only");
-                }
-            } else {
-                if (!setOnly(CommType::Serial)) {
-                    return UsageError("choose one of --tcp, --serial, --hid");
-                }
-                t.SerialDevices << value;
-            }
-        } else {
-            return UsageError("unknown option " + opt.toStdString());
+    t.Quiet = parser.isSet(quiet);
+    const int chosen =
+        (parser.isSet(tcp) ? 1 : 0) + (parser.isSet(serial) ? 1 : 0) + (parser.isSet(hid) ? 1 : 0);
+    if (chosen > 1 || parser.values(tcp).size() > 1) {
+        return UsageError("choose one of --tcp, --serial, --hid");
+    }
+    if (parser.isSet(hid)) {
+        t.Only = CommType::Hid;
+    } else if (parser.isSet(serial)) {
+        t.Only = CommType::Serial;
+        t.SerialDevices = parser.values(serial);
+    } else if (parser.isSet(tcp)) {
+        t.Only = CommType::Tcp;
+        if (!ParseHostPort(parser.value(tcp), t)) {
+            return UsageError("--tcp HOST[:PORT]: not a host and port: " +
+                              parser.value(tcp).toStdString());
         }
     }
+    QStringList args = parser.positionalArguments();
     if (args.isEmpty()) {
         return UsageError("no command");
     }
     const QString cmd = args.takeFirst();
+    if (cmd == "set" || cmd == "recall" || cmd == "store") {
+        // -q may also follow the command.
+        const auto before = args.size();
+        args.removeAll("-q");
+        args.removeAll("--quiet");
+        t.Quiet = t.Quiet || args.size() != before;
+    }
     if (cmd == "list") {
-        return args.isEmpty() ? CmdList(t) : UsageError("list takes no arguments");
+        return CmdList(t, args);
     }
     if (cmd == "read") {
         return CmdRead(t, args);

@@ -202,6 +202,14 @@ int main(int argc, char** argv) {
     so.HidSocket = p.value("hid-socket");
     so.LogFile = p.value("log");
     so.ImageOut = p.value("image-out");
+    if (!so.ImageOut.isEmpty()) {
+        // Found out now, not after a whole update has been received.
+        QSaveFile probe(so.ImageOut);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            Fail(QStringLiteral("cannot write %1: %2").arg(so.ImageOut, probe.errorString()), 2);
+        }
+        probe.cancelWriting();
+    }
     if (!so.Tcp && !so.Pty && so.HidSocket.isEmpty()) {
         Fail(QStringLiteral("no endpoint: give --pty or --hid-socket with --no-tcp"), 1);
     }
@@ -219,7 +227,10 @@ int main(int argc, char** argv) {
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
         std::fflush(stdout);
         rc = QCoreApplication::exec();
-        server.WriteImage();
+        if (!server.WriteImage()) {
+            std::fprintf(stderr, "dq5sim: cannot write %s\n", qPrintable(so.ImageOut));
+            rc = 2;
+        }
     }
     if (p.isSet("state-out") && !WriteState(p.value("state-out"), processor.State())) {
         std::fprintf(stderr, "dq5sim: cannot write %s\n", qPrintable(p.value("state-out")));

@@ -365,16 +365,17 @@ void Server::LogUnit(const char* dir, Transport t, std::span<const std::uint8_t>
     log_.flush();
 }
 
-void Server::WriteImage() {
+bool Server::WriteImage() {
     if (options_.ImageOut.isEmpty() || processor_.Image().empty()) {
-        return;
+        return true;
     }
     QSaveFile f(options_.ImageOut);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(reinterpret_cast<const char*>(processor_.Image().data()),
-                static_cast<qint64>(processor_.Image().size()));
-        f.commit();
+    if (!f.open(QIODevice::WriteOnly)) {
+        return false;
     }
+    f.write(reinterpret_cast<const char*>(processor_.Image().data()),
+            static_cast<qint64>(processor_.Image().size()));
+    return f.commit();
 }
 
 } // namespace dq5::sim

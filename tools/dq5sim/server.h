@@ -46,7 +46,8 @@ public:
     double Elapsed() const { return clock_.nsecsElapsed() / 1e9; }
 
     // Writes the image when one has been received and --image-out was given.
-    void WriteImage();
+    // False when the file could not be written.
+    bool WriteImage();
 
 private:
     bool StartTcp(QString& error);

@@ -1,7 +1,5 @@
 #include "sonavel/link/qt/hid_transport.h"
 
-#include <hidapi/hidapi.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +15,7 @@ WriteStatus ErrnoStatus(int code) {
 }
 } // namespace
 
-HidTransport::HidTransport(QObject* parent) : QObject(parent) {}
+HidTransport::HidTransport(QObject* parent) : QObject(parent), backend_(MakeHidapiBackend()) {}
 
 HidTransport::~HidTransport() {
     Close();
@@ -32,14 +30,11 @@ bool HidTransport::Open(const HidDeviceInfo& dev) {
         return true;
     }
     Close();
-    if (!HidInit()) {
+    dev_ = backend_->OpenPath(dev.Path);
+    if (dev_ == nullptr) {
         return false;
     }
-    hid_device* h = hid_open_path(dev.Path.c_str());
-    if (h == nullptr) {
-        return false;
-    }
-    dev_ = h;
+    IHidDevice* h = dev_.get();
     device_ = dev;
     stop_ = false;
     const unsigned gen = ++generation_;
@@ -60,8 +55,7 @@ void HidTransport::Close() {
     }
     StopReader();
     ++generation_; // reports still queued from this device are dropped
-    hid_close(dev_);
-    dev_ = nullptr;
+    dev_.reset();
     device_ = {};
 }
 
@@ -75,18 +69,18 @@ WriteStatus HidTransport::WriteReport(std::span<const std::uint8_t> report) {
     }
     std::lock_guard lock(writeLock_);
     errno = 0;
-    const int n = hid_write(dev_, report.data(), report.size());
+    const int n = dev_->Write(report.data(), report.size());
     if (n < 0) {
         return ErrnoStatus(errno != 0 ? errno : EIO);
     }
     return {};
 }
 
-void HidTransport::ReadLoop(hid_device_* dev, unsigned generation) {
+void HidTransport::ReadLoop(IHidDevice* dev, unsigned generation) {
     unsigned char buf[64];
     while (!stop_) {
         errno = 0;
-        const int n = hid_read_timeout(dev, buf, sizeof buf, 20);
+        const int n = dev->Read(buf, sizeof buf, 20);
         if (n == 0) {
             continue;
         }

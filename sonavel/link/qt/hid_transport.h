@@ -3,7 +3,7 @@
 // reports and hands each one to the owning thread with a queued call, so the
 // link sees every report on its own thread.
 
-#include "sonavel/link/qt/platform/hid_devices.h"
+#include "platform/hid_device.h"
 #include "sonavel/link/transport.h"
 
 #include <QByteArray>
@@ -11,10 +11,9 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
-
-struct hid_device_;
 
 namespace dq5 {
 
@@ -40,10 +39,11 @@ signals:
     void ReadFailed(quint32 code, const QString& message);
 
 private:
-    void ReadLoop(hid_device_* dev, unsigned generation);
+    void ReadLoop(IHidDevice* dev, unsigned generation);
     void StopReader();
 
-    hid_device_* dev_ = nullptr;
+    std::unique_ptr<IHidBackend> backend_;
+    std::unique_ptr<IHidDevice> dev_;
     HidDeviceInfo device_;
     std::thread reader_;
     std::atomic<bool> stop_{false};

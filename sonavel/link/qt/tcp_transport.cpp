@@ -9,14 +9,27 @@ TcpTransport::TcpTransport(QObject* parent) : QObject(parent) {
             emit ChunkReceived(data);
         }
     });
-    // Connection errors are expected while searching; the search gives up on its own.
-    connect(&socket_, &QAbstractSocket::errorOccurred, this, [](QAbstractSocket::SocketError) {});
+    // Connection errors are expected while searching; the search gives up on its
+    // own. They are kept so that a tool can say why nothing answered.
+    connect(&socket_, &QAbstractSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) {
+                if (e == QAbstractSocket::ConnectionRefusedError) {
+                    failure_ = Failure::Refused;
+                } else if (e == QAbstractSocket::HostNotFoundError) {
+                    failure_ = Failure::HostNotFound;
+                } else if (failure_ == Failure::None) {
+                    failure_ = Failure::Other;
+                }
+                failureText_ = socket_.errorString();
+            });
     connect(&socket_, &QAbstractSocket::connected, this,
             [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
 }
 
 void TcpTransport::Connect(const QString& host, quint16 port) {
     socket_.abort();
+    failure_ = Failure::None;
+    failureText_.clear();
     socket_.connectToHost(host, port);
 }
 

@@ -25,12 +25,20 @@ public:
     bool IsOpen() const override;
     WriteStatus WriteBytes(std::span<const std::uint8_t> bytes) override;
 
+    // Why the last connection failed, if it did (cleared by Connect).
+    enum class Failure : std::uint8_t { None, Refused, HostNotFound, Other };
+    Failure LastFailure() const { return failure_; }
+    QString LastFailureText() const { return failureText_; }
+    bool Connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+
 signals:
     // One chunk as the socket delivered it.
     void ChunkReceived(const QByteArray& data);
 
 private:
     QTcpSocket socket_;
+    Failure failure_ = Failure::None;
+    QString failureText_;
 };
 
 } // namespace dq5

@@ -2,9 +2,10 @@
 // TCP loopback, a pseudo-terminal and the simulated HID socket.
 
 #include "sonavel/files/file_format.h"
-#include "sonavel/link/qt/tform3.h"
+#include "sonavel/link/qt/comm_form.h"
 #include "sonavel/model/tables.h"
-#include "tests/link/qt/link_fakes.h"
+#include "tests/common/sim_fixture.h"
+#include "tests/link/link_fakes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,16 +75,16 @@ int At(const QJsonObject& o, int m, int s) {
     return o["modules"].toArray()[m].toArray()[s].toInt(-1);
 }
 
-class E2eTest : public ::testing::Test {
+class E2eTest : public SimTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dir.Valid());
         ASSERT_NO_FATAL_FAILURE(WriteFile("state.json", StateJson()));
     }
 
     void TearDown() override { StopSim(); }
 
-    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return dir.File(QString::fromLatin1(name)); }
 
     void WriteFile(const char* name, const QByteArray& bytes) const {
         QFile f(Path(name));
@@ -92,30 +94,21 @@ protected:
 
     // Starts dq5sim from the test state with every endpoint open and a log.
     void StartSim(const QStringList& extra = {}) {
-        sim.setProgram(QStringLiteral(DQ5SIM_PATH));
-        sim.setArguments(QStringList{"--tcp-port", "0", "--pty", "--hid-socket", Path("hid.sock"),
-                                     "--state", Path("state.json"), "--state-out",
-                                     Path("final.json"), "--log", Path("sim.log")} +
-                         extra);
-        sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start();
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        while (!sim.canReadLine()) {
-            ASSERT_TRUE(sim.waitForReadyRead(10000)) << "dq5sim printed no endpoints";
-        }
+        ASSERT_NO_FATAL_FAILURE(SimTest::StartSim(
+            QStringList{"--tcp-port", "0", "--pty", "--hid-socket", Path("hid.sock"), "--state",
+                        Path("state.json"), "--state-out", Path("final.json")} +
+            extra));
         simClock.start();
-        const QJsonObject ep = QJsonDocument::fromJson(sim.readLine()).object();
-        tcpPort = ep["tcp_port"].toInt();
-        pty = ep["pty"].toString();
+        tcpPort = sim.TcpPort();
+        pty = sim.Pty();
         ASSERT_GT(tcpPort, 0);
         ASSERT_FALSE(pty.isEmpty());
     }
 
     // Ends the simulator; it writes its final state.
     void StopSim() {
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            sim.waitForFinished(5000);
+        if (sim.Running()) {
+            sim.Stop();
         }
     }
 
@@ -133,16 +126,9 @@ protected:
 
     CtlResult Ctl(CommType c, const QStringList& args, int timeoutMs = 60000) {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (c == CommType::Hid) {
-            env.insert("LD_PRELOAD", QStringLiteral(DQ5HIDSIM_PATH));
-            env.insert("DQ5_HIDSIM_SOCKET", Path("hid.sock"));
-            // A sanitizer build wants its runtime first; the preloaded stand-in is fine.
-            const QString asan = env.value("ASAN_OPTIONS");
-            env.insert("ASAN_OPTIONS",
-                       (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
+            p.setProcessEnvironment(HidSimEnvironment(Path("hid.sock")));
         }
-        p.setProcessEnvironment(env);
         p.start(QStringLiteral(DQ5CTL_PATH), Transport(c) + args);
         EXPECT_TRUE(p.waitForFinished(timeoutMs));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -156,7 +142,7 @@ protected:
     // Units the simulator received, in order.
     std::vector<LogUnit> Requests() {
         std::vector<LogUnit> out;
-        QFile f(Path("sim.log"));
+        QFile f(LogPath());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         while (!f.atEnd()) {
             const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
@@ -186,8 +172,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    QProcess sim;
     QElapsedTimer simClock;
     int tcpPort = 0;
     QString pty;
@@ -259,7 +243,8 @@ TEST_F(E2eTest, LoadWritesTheFileAndGoesOnlineAgain) {
             ASSERT_EQ(At(fin, m, s), want) << m << "/" << s;
         }
     }
-    const auto requests = RequestsAfter(ExpectedFullRead(false).back());
+    // Only modules 22..28 are read first: the write takes them from the processor.
+    const auto requests = RequestsAfter("S 176 7696 28");
     ASSERT_EQ(requests.size(), 30u);
     for (int m = 0; m <= 28; ++m) {
         EXPECT_EQ(requests[static_cast<std::size_t>(m)].substr(0, 11),
@@ -399,32 +384,29 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     constexpr double SilentAfterMs = 8000;
     StartSim({"--silent-after", "8"});
     ParameterStore store;
-    FakeWindow window;
-    FakeStatus status;
-    TForm3 form(store, window, status);
-    LinkLifecycle& link = form.Link();
-    std::vector<int> checks;
-    qint64 lostAt = -1;
-    link.OnCheck = [&](int m) {
-        checks.push_back(m);
-        if (m == check::LinkLost) {
-            lostAt = simClock.elapsed();
+    ProcessorData data;
+    struct Watch : RecordingObserver {
+        void StepDone(int m) override {
+            RecordingObserver::StepDone(m);
+            if (m == check::LinkLost) {
+                lostAt = clock->elapsed();
+            }
         }
-    };
+        const QElapsedTimer* clock = nullptr;
+        qint64 lostAt = -1;
+    } obs;
+    obs.clock = &simClock;
+    LinkLifecycle link(store, data, obs);
+    TForm3 form(link);
+    const std::vector<int>& checks = obs.checks;
+    const qint64& lostAt = obs.lostAt;
     link.ComPorts = {pty.toStdString()};
     link.ComIndex = 0;
     link.SearchOnly = CommType::Serial;
     link.LinkBtnClick(true);
 
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (lostAt >= 0 || simClock.elapsed() > 25000) {
-            loop.quit();
-        }
-    });
-    tick.start(10);
-    loop.exec();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lostAt >= 0; }, 25000))
+        << "the link was not declared lost";
 
     ASSERT_EQ(checks, (std::vector<int>{check::Answered, check::Online, check::LinkLost}));
     double firstUnanswered = -1;
@@ -440,7 +422,7 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     const double delta = static_cast<double>(lostAt) - firstUnanswered;
     EXPECT_GE(delta, 4900.0);
     EXPECT_LE(delta, 6500.0);
-    EXPECT_EQ(window.labels.back(), "设备未连接|Off Line");
+    EXPECT_EQ(obs.view.Label, LinkText::Offline);
 }
 
 } // namespace

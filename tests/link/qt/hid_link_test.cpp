@@ -1,15 +1,12 @@
 // The link over HID in this process: this program is linked against the
 // simulated hidapi library, which reaches dq5sim through a Unix socket.
 
-#include "sonavel/link/qt/tform3.h"
-#include "tests/link/qt/link_fakes.h"
+#include "sonavel/link/qt/comm_form.h"
+#include "tests/common/sim_fixture.h"
+#include "tests/link/link_fakes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,15 +14,6 @@
 
 namespace dq5::test {
 namespace {
-
-bool Wait(const std::function<bool()>& ready, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!ready() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return ready();
-}
 
 bool Has(const QStringList& lines, const char* start) {
     for (const QString& l : lines) {
@@ -42,41 +30,38 @@ TEST(HidLinkTest, OnlineOverHidThenUnplugLogsErrorsAndEndsTheLink) {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString sock = dir.filePath("hid.sock");
+    TestDir dir;
+    ASSERT_TRUE(dir.Valid());
+    const QString sock = dir.File("hid.sock");
     ::setenv("DQ5_HIDSIM_SOCKET", sock.toLocal8Bit().constData(), 1);
-    QProcess sim;
-    sim.start(QStringLiteral(DQ5SIM_PATH), {"--no-tcp", "--hid-socket", sock});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(10000));
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--no-tcp", "--hid-socket", sock})) << sim.Error().toStdString();
 
     ParameterStore store;
-    FakeWindow window;
-    FakeStatus status;
-    TForm3 form(store, window, status);
-    std::vector<int> checks;
-    form.Link().OnCheck = [&](int m) { checks.push_back(m); };
+    ProcessorData data;
+    RecordingObserver obs;
+    LinkLifecycle link(store, data, obs);
+    TForm3 form(link);
+    const std::vector<int>& checks = obs.checks;
     form.StartHidWatch(0);
-    ASSERT_TRUE(form.Link().HidFound);
-    ASSERT_EQ(form.Link().DevList.size(), 1u);
-    EXPECT_EQ(DeviceName(form.Link().DevList[0]),
+    ASSERT_TRUE(link.HidFound);
+    ASSERT_EQ(link.DevList.size(), 1u);
+    EXPECT_EQ(DeviceName(link.DevList[0]),
               "DQ5 (simulated)Device VID=1984 PID=0419 (自定义HID描述符=SIM0001)");
-    ASSERT_TRUE(Wait([&] { return form.Link().Online(); }, 15000));
-    EXPECT_EQ(status.comLabel, "  USB");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.Online(); }, 15000));
+    EXPECT_EQ(obs.view.Transport.Which, TransportLabel::Kind::Usb);
     EXPECT_EQ(store.DeviceValue(MakeAddr(0, 1)), 10); // a start-up value of the simulator
 
     // Unplug: the reader fails, writes fail, the next enumeration misses the device.
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(5000));
-    ASSERT_TRUE(Wait([&] { return Has(form.History(), "READ ERROR: "); }, 3000))
+    sim.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Has(form.History(), "READ ERROR: "); }, 3000))
         << form.History().join('\n').toStdString();
-    form.Link().Send().PCtoMCUAckSign(StatusPoll);
+    link.Send().PCtoMCUAckSign(StatusPoll);
     EXPECT_TRUE(Has(form.History(), "WRITE ERROR: "));
     form.HidCtlDeviceChange();
     EXPECT_TRUE(Has(form.History(), "Removal of DQ5 (simulated)Device VID=1984 PID=0419"));
     EXPECT_EQ(checks.back(), check::LinkLost);
-    EXPECT_FALSE(form.Link().Online());
+    EXPECT_FALSE(link.Online());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "sonavel/link/qt/platform/hid_monitor.h"
+#include "platform/hid_monitor.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
 
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> b) {
 
 TEST(HidMonitorTest, SignalsOnlyWhenTheDeviceListChanges) {
     EnsureApp();
-    std::vector<HidDeviceInfo> now = {{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", ""}};
+    std::vector<HidDeviceInfo> now = {{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}};
     HidMonitor monitor([&] { return now; });
     QSignalSpy spy(&monitor, &HidMonitor::DevicesChanged);
     monitor.Start(0); // the list at start is known, not a change
@@ -57,14 +57,14 @@ TEST(HidMonitorTest, SignalsOnlyWhenTheDeviceListChanges) {
     EXPECT_EQ(spy.count(), 1);
     monitor.Check();
     EXPECT_EQ(spy.count(), 1);
-    now.push_back({"hid:1", Dq5VendorId, Dq5ProductId, "DQ5", "SN"});
+    now.push_back({"hid:1", Dq5VendorId, Dq5ProductId, "DQ5", "SN", "", 0, 0});
     monitor.Check();
     EXPECT_EQ(spy.count(), 2);
 }
 
 TEST(HidDevicesTest, DeviceNameShowsIdsAndSerial) {
-    EXPECT_EQ(DeviceName({"p", 0x1984, 0x0419, "DQ5", ""}), "DQ5Device VID=1984 PID=0419");
-    EXPECT_EQ(DeviceName({"p", 0x1984, 0x0A, "X", "42"}),
+    EXPECT_EQ(DeviceName({"p", 0x1984, 0x0419, "DQ5", "", "", 0, 0}), "DQ5Device VID=1984 PID=0419");
+    EXPECT_EQ(DeviceName({"p", 0x1984, 0x0A, "X", "42", "", 0, 0}),
               "XDevice VID=1984 PID=000a (自定义HID描述符=42)");
     EXPECT_EQ(WideToUtf8(L"\u8bbe\u5907"), "设备");
 }

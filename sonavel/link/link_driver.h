@@ -1,0 +1,43 @@
+#pragma once
+// Timers and transports as the link lifecycle drives them: the communications
+// form implements them with Qt, tests with fakes.
+
+#include "platform/hid_devices.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dq5 {
+
+class LinkDriver {
+public:
+    virtual ~LinkDriver() = default;
+    virtual void SetTimer1(bool on) = 0;
+    virtual void SetTimer2(bool on) = 0;
+    virtual void SetTimer2Interval(int ms) = 0;
+    virtual void SetHoldTimer(bool on) = 0;
+    // Makes `dev` the current HID device (reopening it); false when it cannot be opened.
+    virtual bool OpenHid(const HidDeviceInfo& dev) = 0;
+    // Closes any open port, opens `name`; false on failure.
+    virtual bool OpenSerial(const std::string& name) = 0;
+    virtual void CloseSerial() = 0;
+    // (Re)connects the TCP client to `host`:`port` without waiting.
+    virtual void ConnectTcp(const std::string& host, std::uint16_t port) = 0;
+    virtual void CloseTcp() = 0;
+};
+
+// A driver that does nothing: the lifecycle's stand-in until a real one is attached.
+class IdleLinkDriver : public LinkDriver {
+public:
+    void SetTimer1(bool) override {}
+    void SetTimer2(bool) override {}
+    void SetTimer2Interval(int) override {}
+    void SetHoldTimer(bool) override {}
+    bool OpenHid(const HidDeviceInfo&) override { return false; }
+    bool OpenSerial(const std::string&) override { return false; }
+    void CloseSerial() override {}
+    void ConnectTcp(const std::string&, std::uint16_t) override {}
+    void CloseTcp() override {}
+};
+
+} // namespace dq5

@@ -1,0 +1,253 @@
+// Editor session: order of effects, the store's own acknowledgement, value
+// ranges, message ids and observers, against a fake processor.
+#include "sonavel/session/editor_session.h"
+
+#include "sonavel/link/link_lifecycle.h"
+#include "tests/link/feed_unit.h"
+#include "tests/link/link_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace dq5::test {
+namespace {
+
+std::string Addr(ModuleAddr a) {
+    return std::to_string(ModuleOf(a)) + "/" + std::to_string(SlotOf(a));
+}
+
+// Every notification as one line, in order.
+class Recorder : public SessionObserver {
+public:
+    void ValuesChanged(const ValuesChange& c) override {
+        log.push_back("values " + Addr(c.First) + "-" + Addr(c.Last) + " " +
+                      std::to_string(static_cast<int>(c.Cause)));
+    }
+    void LinkChanged(const LinkView& v) override {
+        view = v;
+        if (v.Label != lastLabel) {
+            lastLabel = v.Label;
+            log.push_back("label " + std::to_string(static_cast<int>(v.Label)));
+        }
+    }
+    void PresetNamesChanged(PresetList l) override {
+        log.push_back(std::string("names ") + (l == PresetList::A ? "A" : "B"));
+    }
+    void DeviceNumberChanged(const std::string& n) override { log.push_back("device " + n); }
+    void ShowMessage(const SessionMessage& m) override {
+        messages.push_back(m);
+        log.push_back("message " + std::to_string(static_cast<int>(m.Id)));
+    }
+    std::vector<std::string> log;
+    std::vector<SessionMessage> messages;
+    LinkView view;
+    LinkText lastLabel = LinkText::Offline;
+};
+
+std::string Label(LinkText t) {
+    return "label " + std::to_string(static_cast<int>(t));
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session.AttachDriver(driver);
+        session.AddObserver(rec);
+        auto& s = session.Lifecycle().Sender();
+        s.SetTransport(CommType::Hid, &wire);
+        s.SetTransport(CommType::Serial, &wire);
+        s.SetTransport(CommType::Tcp, &wire);
+        LinkSettings ls;
+        ls.SerialPorts = {"/dev/pts/9"};
+        ls.SerialIndex = 0;
+        session.SetLinkSettings(ls);
+    }
+
+    // Answers what was written; returns how many units were written.
+    int Answer() {
+        auto written = wire.writes;
+        wire.Clear();
+        for (auto& f : written) {
+            if (!silent) {
+                const auto r = Reply(f, false);
+                if (!r.empty()) {
+                    FeedUnit(session.Lifecycle().Parser(), CommType::Serial, r);
+                }
+            }
+        }
+        return static_cast<int>(written.size());
+    }
+
+    void GoOnline() {
+        LinkLifecycle& l = session.Lifecycle();
+        session.Link();
+        l.Timer1Timer();
+        Answer();
+        Answer();
+        l.Timer1Timer();
+        Answer();
+        for (int i = 0; i < 500 && driver.timer2; ++i) {
+            l.Timer2Timer();
+            Answer();
+        }
+        ASSERT_TRUE(session.Online());
+    }
+
+    EditorSession session;
+    FakeDriver driver;
+    RecordingTransport wire;
+    Recorder rec;
+    bool silent = false;
+};
+
+TEST_F(SessionTest, ReadEndsThenPagesRefreshThenTheLinkLabel) {
+    GoOnline();
+    const auto& log = rec.log;
+    const auto values = std::find(log.begin(), log.end(), "values 0/0-30/164 0");
+    const auto online = std::find(log.begin(), log.end(), Label(LinkText::Online));
+    ASSERT_NE(values, log.end());
+    ASSERT_NE(online, log.end());
+    EXPECT_LT(values - log.begin(), online - log.begin());
+    EXPECT_EQ(session.UnlockStage(), 1);
+    EXPECT_EQ(session.View().LinkState, LinkOnline);
+    EXPECT_EQ(session.Store().DeviceValue(MakeAddr(3, 7)), SimValue(3, 7));
+    EXPECT_EQ(session.Names(PresetList::A)[2], "A2");
+    // The device number (a second frame after step 41's reply) is the processor's data.
+    EXPECT_TRUE(session.DeviceNumber().empty());
+}
+
+TEST_F(SessionTest, StoreWaitsForItsOwnAcknowledgement) {
+    GoOnline();
+    LinkLifecycle& l = session.Lifecycle();
+    ASSERT_TRUE(session.Idle()); // the last answer is in
+    rec.log.clear();
+    ASSERT_TRUE(session.StorePreset(PresetList::B, 4, "Club"));
+    EXPECT_EQ(rec.view.Label, LinkText::Saving);
+    EXPECT_FALSE(session.Online());
+    // Ticks before the answer: the answer that was already there does not count.
+    for (int i = 0; i < 5; ++i) {
+        l.HoldTimerTimer();
+    }
+    EXPECT_TRUE(rec.messages.empty());
+    ASSERT_EQ(wire.writes.size(), 1u);
+    EXPECT_EQ(Describe(wire.writes[0]), "P 183 7713 4 0 67 108 117 98");
+    Answer();
+    l.HoldTimerTimer();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"label 5", "names B", Label(LinkText::Online),
+                                                 "message 2"}));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].Id, MessageId::PresetSaved);
+    EXPECT_EQ(rec.messages[0].Owner, MessageOwner::MainWindow);
+    EXPECT_EQ(session.Names(PresetList::B)[4], "Club");
+    EXPECT_TRUE(session.Online());
+}
+
+TEST_F(SessionTest, StoreRefusedWhenOffline) {
+    EXPECT_FALSE(session.StorePreset(PresetList::A, 0, "x"));
+    EXPECT_TRUE(wire.writes.empty());
+    EXPECT_TRUE(session.Names(PresetList::A)[0].empty());
+}
+
+TEST_F(SessionTest, DeviceAddressIsWrittenAsGiven) {
+    GoOnline();
+    rec.log.clear();
+    // Module 9 is the sing scene's main output; no remap is involved.
+    session.WriteDeviceValue(MakeAddr(9, 5), 77);
+    ASSERT_EQ(wire.writes.size(), 1u);
+    EXPECT_EQ(Describe(wire.writes[0]), "S 183 2309 77");
+    EXPECT_EQ(session.Store().DeviceValue(MakeAddr(9, 5)), 77);
+    EXPECT_EQ(rec.log, std::vector<std::string>{"values 9/5-9/5 3"});
+    EXPECT_FALSE(session.Idle());
+    Answer();
+    EXPECT_TRUE(session.Idle());
+}
+
+TEST_F(SessionTest, ReadStepsReadsOnlyTheNamedModules) {
+    GoOnline();
+    wire.Clear();
+    rec.log.clear();
+    ASSERT_TRUE(session.ReadSteps({26, 29}));
+    std::vector<std::string> sent;
+    LinkLifecycle& l = session.Lifecycle();
+    for (auto& f : wire.writes) {
+        sent.push_back(Describe(f));
+    }
+    Answer();
+    for (int i = 0; i < 50 && driver.timer2; ++i) {
+        l.Timer2Timer();
+        for (auto& f : wire.writes) {
+            sent.push_back(Describe(f));
+        }
+        Answer();
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"S 176 7696 26", "S 176 7696 29"}));
+    EXPECT_TRUE(session.Online());
+    EXPECT_EQ(session.Store().DeviceValue(MakeAddr(26, 0)), SimValue(26, 0));
+    EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "values 26/0-29/164 0"), rec.log.end());
+}
+
+TEST_F(SessionTest, ParserMessagesArriveAsIds) {
+    LinkSettings ls;
+    ls.Only = CommType::Hid;
+    session.SetLinkSettings(ls);
+    session.Lifecycle().HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
+    auto bad = Frame(2, 0, {1, 0});
+    bad.back() ^= 0x5A;
+    FeedUnit(session.Lifecycle().Parser(), CommType::Hid, bad);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].Id, MessageId::BadChecksum);
+}
+
+TEST_F(SessionTest, FailedLoadChangesNothingAndNamesTheFile) {
+    const auto dir = std::filesystem::temp_directory_path() / "dq5_session_test";
+    std::filesystem::create_directories(dir);
+    const auto bad = dir / "broken.Nddt";
+    std::ofstream(bad) << "not a parameter file\r\n";
+    const auto before = session.Store().DeviceMirror;
+    LineBuffer lines;
+    EXPECT_FALSE(session.LoadFile(FileKind::Param, bad, lines).Ok());
+    EXPECT_FALSE(session.LoadFile(FileKind::Param, dir / "missing.Nddt", lines).Ok());
+    EXPECT_EQ(session.Store().DeviceMirror, before);
+    ASSERT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(rec.messages[0].Args.at(0), bad.string());
+    EXPECT_EQ(rec.messages[1].Id, MessageId::FileNotFound);
+    EXPECT_EQ(rec.messages[1].Args.at(1), "No such file or directory");
+    EXPECT_TRUE(wire.writes.empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SessionTest, SavedFileLoadsBackAndIsWritten) {
+    GoOnline();
+    const auto dir = std::filesystem::temp_directory_path() / "dq5_session_save";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "set.Nddt";
+    LineBuffer lines;
+    ASSERT_TRUE(session.SaveFile(FileKind::Param, file, lines).Ok());
+    session.Store().SetDeviceValue(MakeAddr(4, 4), 1);
+    rec.log.clear();
+    wire.Clear();
+    ASSERT_TRUE(session.LoadFile(FileKind::Param, file, lines).Ok());
+    EXPECT_EQ(session.Store().DeviceValue(MakeAddr(4, 4)), SimValue(4, 4));
+    EXPECT_EQ(rec.log.at(0), "values 0/0-21/164 2");
+    EXPECT_EQ(rec.view.Label, LinkText::Downloading);
+    EXPECT_EQ(wire.writes.size(), 1u); // module 0 of the full write
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SessionTest, EveryObserverIsToldUntilRemoved) {
+    Recorder second;
+    session.AddObserver(second);
+    session.Link();
+    EXPECT_EQ(second.view.Label, LinkText::Searching);
+    session.RemoveObserver(second);
+    session.Unlink();
+    EXPECT_EQ(second.view.Label, LinkText::Searching);
+    EXPECT_EQ(rec.view.Label, LinkText::Offline);
+    EXPECT_EQ(rec.view.Ended, LinkEnd::Unlinked);
+}
+
+} // namespace
+} // namespace dq5::test
