@@ -1,9 +1,8 @@
 # Warnings as errors for project code only (not for generated moc files' includes).
-# GCC is asked for the unused-constant warning clang gives by default, so a
-# GCC build catches what would break the clang (fuzz) build.
+# Clang warns about some things GCC does not (unused constants, for one):
+# scripts/test.sh compiles the whole tree with clang too (the fuzz preset).
 function(dq5_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror
-    $<$<CXX_COMPILER_ID:GNU>:-Wunused-const-variable=1>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
 endfunction()
 
 # A plain static library of project code: dq5_library(name SOURCES ... DEPS ...)

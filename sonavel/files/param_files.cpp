@@ -153,7 +153,7 @@ FileResult ParamFiles::LoadParamFile(FileKind kind, std::string_view name, LineB
 }
 
 FileResult ParamFiles::LoadParamBytes(FileKind kind, std::string_view bytes, LineBuffer& buffer) {
-    const FileResult r = LoadFileBytes(kind, bytes, buffer, store_);
+    FileResult r = LoadFileBytes(kind, bytes, buffer, store_);
     if (!r.Ok()) {
         return Fail(r);
     }

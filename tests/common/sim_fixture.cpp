@@ -52,6 +52,7 @@ bool SimProcess::Start(const QStringList& args, int timeoutMs) {
         all.push_back(a.toStdString());
     }
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (auto& a : all) {
         argv.push_back(a.data());
     }
