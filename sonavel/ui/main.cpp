@@ -199,7 +199,6 @@ int main(int argc, char** argv) {
         if (!opt.Link.Only || opt.Link.Only == CommType::Hid) {
             comm.StartHidWatch();
         } else {
-            session.Lifecycle().HidFound = false;
             session.Link();
         }
         if (opt.StartupReport) {
