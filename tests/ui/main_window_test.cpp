@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QTabWidget>
@@ -264,6 +266,20 @@ TEST_F(MainWindowTest, WrongModelShowsTheNoticeAndCancelHidesIt) {
     ASSERT_TRUE(notice->isVisible());
     QTest::mouseClick(notice->findChild<QWidget*>("RzBmpButton1"), Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
+}
+
+// The pages are laid out for Arial's widths: the font asks for it by name, then for
+// its metric twin, so Latin text has the same widths wherever either is installed.
+TEST(UiFontTest, LatinTextGetsArialOrItsMetricTwin) {
+    const QStringList installed = QFontDatabase::families();
+    if (!installed.contains("Arial") && !installed.contains("Liberation Sans")) {
+        GTEST_SKIP() << "neither Arial nor Liberation Sans is installed";
+    }
+    const QFont f = UiFont();
+    EXPECT_EQ(f.families().mid(0, 2), (QStringList{"Arial", "Liberation Sans"}));
+    EXPECT_EQ(f.pixelSize(), 11);
+    const QString used = QFontInfo(f).family();
+    EXPECT_TRUE(used == "Arial" || used == "Liberation Sans") << used.toStdString();
 }
 
 // The band edits are narrow columns: at the design size, in the program's own font

@@ -4,8 +4,11 @@
 
 #include "sonavel/model/scales.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/style.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -408,6 +411,45 @@ TEST_F(DispatchTest, LinkButtonEndsAndRestartsTheLink) {
     Find<QAction>("LinkMenuItem")->trigger();
     Pump();
     EXPECT_TRUE(session.Online());
+}
+
+// Pictures of the system page and the volume panel with the link button and the mode
+// buttons drawn by the dispatch, both languages (scripts/screenshots runs this).
+struct DarkStyleFirst {
+    DarkStyleFirst() { ui::ApplyDarkStyle(*qApp); }
+};
+class DispatchPictures : public ::testing::Test, public DarkStyleFirst, public EditorFixture {
+protected:
+    void SetUp() override { GoOnline(); }
+};
+
+TEST_F(DispatchPictures, DISABLED_Screenshots) {
+    const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", QDir::tempPath());
+    window->resize(1258, 863);
+    Find<BitmapButton>("AutoModeBtn")->click();
+    Sent();
+    for (bool online : {true, false}) {
+        if (!online) {
+            Find<ui::PlainButton>("LinkBtn")->click();
+            Pump();
+        }
+        for (int lang : {ui::Chinese, ui::English}) {
+            window->Translate(lang);
+            window->ShowPageIndex(7);
+            QApplication::processEvents();
+            const QString state = online ? "online" : "offline";
+            const QString l = lang == ui::Chinese ? "zh" : "en";
+            EXPECT_TRUE(
+                window->grab().save(QString("%1/dispatch_system_%2_%3.png").arg(out, state, l)));
+            if (online) {
+                sysPanel->adjustSize();
+                sysPanel->show();
+                QApplication::processEvents();
+                EXPECT_TRUE(
+                    sysPanel->grab().save(QString("%1/dispatch_TForm4_auto_%2.png").arg(out, l)));
+            }
+        }
+    }
 }
 
 } // namespace
