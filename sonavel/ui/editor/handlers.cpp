@@ -479,7 +479,10 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
         // Automatic mode greys the curve only where it locks the page: the main output.
         const bool grey = manual == 0 && w_.State().Page.CurrentPage / 256 == 8;
         w_.View()->Editor().SetCurveColour(grey ? QColor(172, 172, 172) : QColor(250, 102, 20));
-        RedrawCurve(AllPoints);
+        // During a refresh the refresh itself redraws the curve once at its end.
+        if (!Store().RefreshGuard) {
+            RedrawCurve(AllPoints);
+        }
     }
 }
 
@@ -629,6 +632,8 @@ void ChangeDispatch::ConnectHandlers() {
             }
         });
     }
+    // STUB(modes): the scene buttons (SingModeBtn, DiscoModeBtn) get their handler with
+    // the rest of the volume panel; ButtonAction 16 already draws them.
     for (const char* n : {"AutoModeBtn", "ManulModeBtn"}) {
         if (auto* b = button(n)) {
             connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::ModeButtonClick);

@@ -2,6 +2,8 @@
 // against an online session whose frames are recorded.
 #include "editor_fixture.h"
 
+#include "sonavel/eq/eq_curve_editor.h"
+#include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/style.h"
@@ -360,6 +362,18 @@ TEST_F(DispatchTest, ModeButtonsSendTheModeAndLockTheOutputPage) {
     EXPECT_EQ(Sent(), Frames{At(0, 85, 1)});
     EXPECT_EQ(dispatch->State().ManualMode, 1);
     EXPECT_TRUE(level->isEnabled());
+}
+
+TEST_F(DispatchTest, AutomaticModeGreysTheCurveOnlyOnTheMainOutput) {
+    const auto colour = [this] { return window->View()->Editor().CurveColour(); };
+    const QColor orange(250, 102, 20);
+    Find<BitmapButton>("AutoModeBtn")->click();
+    EXPECT_EQ(colour(), orange); // music page
+    Navigate(5);
+    Find<BitmapButton>("AutoModeBtn")->click();
+    EXPECT_EQ(colour(), QColor(172, 172, 172));
+    Find<BitmapButton>("ManulModeBtn")->click();
+    EXPECT_EQ(colour(), orange);
 }
 
 TEST_F(DispatchTest, RefreshRedrawsTheModeButtonsFromTheProcessorWithoutSending) {
