@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ namespace dq5::test {
 
 class EditorFixture {
 public:
-    EditorFixture() {
+    // `audio` is the analyser's input the window opens at creation (none when empty).
+    explicit EditorFixture(std::function<std::unique_ptr<AudioSource>()> audio = {}) {
         session.AttachDriver(driver);
         auto& s = session.Lifecycle().Sender();
         s.SetTransport(CommType::Hid, &wire);
@@ -40,6 +42,7 @@ public:
         setup.ProgramDir = dir.path();
         setup.ScreenWidth = 1400;
         setup.ScreenHeight = 900;
+        setup.AudioInput = std::move(audio);
         window = std::make_unique<ui::TForm1>(session.Store(), setup);
         dispatch = new ui::ChangeDispatch(*window, session);
         window->SetDispatch(dispatch);
