@@ -188,28 +188,35 @@ TEST_F(EditorE2e, DraggedBandPointSendsEachChangedValueOnceFromItsMove) {
 }
 
 TEST_F(EditorE2e, FastPointDragKeepsOneFrameInFlightAndEndsAtTheLastPosition) {
+    ASSERT_TRUE(WaitIdle());
     EqCurveView* view = window->View();
     QWidget* ep = view->PointImage(5); // music band 6
     const ModuleAddr freq = MakeAddr(0, EqSlot(0, 5, 1));
     const ModuleAddr gain = MakeAddr(0, EqSlot(0, 5, 2));
+    std::vector<int> freqs;
+    std::vector<int> gains;
     Mouse(ep, QEvent::MouseButtonPress, {8, 8}, Qt::LeftButton, Qt::LeftButton);
-    for (int i = 0; i < 40; ++i) { // no event runs in between: no answer can come
-        Mouse(ep, QEvent::MouseMove, {8 + 3, 8 + (i % 2 == 0 ? 2 : -1)}, Qt::NoButton,
+    // No event runs in between, so no answer can come: every move changes both
+    // values, and the two addresses alternate, so nothing merges.
+    for (int i = 0; i < 30; ++i) {
+        Mouse(ep, QEvent::MouseMove, {8 + 3, 8 + (i % 2 == 0 ? 2 : -2)}, Qt::NoButton,
               Qt::LeftButton);
+        freqs.push_back(session.Store().UiValue(freq));
+        gains.push_back(session.Store().UiValue(gain));
     }
     Mouse(ep, QEvent::MouseButtonRelease, {8, 8}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(session.Idle());
+    for (std::size_t i = 1; i < freqs.size(); ++i) {
+        ASSERT_NE(freqs[i], freqs[i - 1]) << i;
+        ASSERT_NE(gains[i], gains[i - 1]) << i;
+    }
+    // The first frequency is out, everything else waits behind it.
+    EXPECT_EQ(session.Lifecycle().Send().Queue().Size(),
+              static_cast<int>(freqs.size() + gains.size()) - 1);
     ASSERT_TRUE(WaitIdle());
-    const std::vector<int> f = WritesTo(0, SlotOf(freq));
-    const std::vector<int> g = WritesTo(0, SlotOf(gain));
-    ASSERT_FALSE(f.empty());
-    ASSERT_FALSE(g.empty());
-    EXPECT_LE(f.size(), 2u); // the first move, then the merged rest
-    EXPECT_LE(g.size(), 2u);
-    EXPECT_EQ(f.back(), session.Store().UiValue(freq));
-    EXPECT_EQ(g.back(), session.Store().UiValue(gain));
-    EXPECT_EQ(session.Store().DeviceValue(freq), f.back());
-    EXPECT_EQ(session.Store().DeviceValue(gain), g.back());
+    EXPECT_EQ(WritesTo(0, SlotOf(freq)), freqs);
+    EXPECT_EQ(WritesTo(0, SlotOf(gain)), gains);
+    EXPECT_EQ(session.Store().DeviceValue(freq), freqs.back());
+    EXPECT_EQ(session.Store().DeviceValue(gain), gains.back());
 }
 
 TEST_F(EditorE2e, VolumeKeysStepEachVolumeOnce) {

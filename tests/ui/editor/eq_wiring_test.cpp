@@ -6,6 +6,7 @@
 #include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/scales.h"
+#include "sonavel/ui/controls/texts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,8 +89,8 @@ void Wheel(QWidget* w, int delta) {
 class EqWiringTest : public ::testing::Test, protected SourceSlot, public EditorFixture {
 protected:
     EqWiringTest() : EqWiringTest(true) {}
-    explicit EqWiringTest(bool works)
-        : SourceSlot{nullptr, works}, EditorFixture([this]() -> std::unique_ptr<AudioSource> {
+    explicit EqWiringTest(bool opens)
+        : SourceSlot{nullptr, opens}, EditorFixture([this]() -> std::unique_ptr<AudioSource> {
               auto s = std::make_unique<FedSource>(SourceSlot::works);
               SourceSlot::source = s.get();
               return s;
@@ -181,6 +182,7 @@ TEST_F(EqWiringTest, LowTriggerButtonAndFreezeKey) {
 TEST_F(EqWiringTest, CurveIsGreyOnTheOutputPageOnlyInAutomaticMode) {
     const QColor grey(172, 172, 172);
     const QColor orange(246, 152, 62);
+    window->State().ManualMode = 0;
     Navigate(5);
     EXPECT_EQ(Editor().CurveColour(), grey);
     Navigate(0);
@@ -246,6 +248,7 @@ TEST_F(EqWiringTest, DISABLED_Screenshots) {
 
     band(8, 0, 0, 40, 165, 20);
     band(8, 5, 0, 180, 85, 30);
+    window->State().ManualMode = 0;
     Navigate(5);
     Save(window->View(), "output_automatic");
     window->State().ManualMode = 1;
