@@ -224,7 +224,13 @@ void Save(QWidget* w, const QString& name) {
     EXPECT_TRUE(w->grab().toImage().save(dir + "/window_eq_" + name + ".png"));
 }
 
-TEST_F(EqWiringTest, DISABLED_Screenshots) {
+// Offline, so the bands start from the window's reset values.
+class EqPictures : public EqWiringTest {
+protected:
+    void SetUp() override { Navigate(0); }
+};
+
+TEST_F(EqPictures, DISABLED_Screenshots) {
     auto band = [&](int module, int b, int mode, int freq, int gain, int q) {
         for (auto [field, v] : std::initializer_list<std::pair<int, int>>{
                  {0, mode}, {1, freq}, {2, gain}, {3, q}}) {
@@ -234,20 +240,20 @@ TEST_F(EqWiringTest, DISABLED_Screenshots) {
         }
     };
     band(0, 1, 2, 40, 150, 16);
-    band(0, 6, 0, 160, 95, 22);
-    band(0, 10, 0, 238, 160, 30);
+    band(0, 6, 1, 160, 95, 22);
+    band(0, 10, 1, 238, 160, 30);
     Navigate(0);
     window->View()->RedrawEQCurve(10, 0);
     Save(window->View(), "music");
     Save(window.get(), "music_full");
 
-    band(3, 2, 0, 90, 70, 12);
-    band(3, 9, 0, 210, 150, 40);
+    band(3, 2, 1, 90, 70, 12);
+    band(3, 9, 1, 210, 150, 40);
     Navigate(2);
     Save(window->View(), "microphone");
 
-    band(8, 0, 0, 40, 165, 20);
-    band(8, 5, 0, 180, 85, 30);
+    band(8, 0, 1, 40, 165, 20);
+    band(8, 5, 1, 180, 85, 30);
     window->State().ManualMode = 0;
     Navigate(5);
     Save(window->View(), "output_automatic");
@@ -255,6 +261,9 @@ TEST_F(EqWiringTest, DISABLED_Screenshots) {
     Navigate(5);
     Save(window->View(), "output_manual");
 
+    band(21, 0, 2, 40, 150, 16);
+    band(21, 1, 1, 129, 105, 16);
+    band(21, 2, 3, 280, 140, 16);
     Navigate(11);
     Find<BitmapButton>("PinPPBtn")->Click();
     std::vector<std::uint8_t> block(CaptureBlockSamples, 128);
