@@ -179,7 +179,6 @@ int main(int argc, char** argv) {
     // Closing the window: the leaving notice when online.
     QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
 
-
     QObject::connect(&main, &TForm1::Started, &main, [&] {
         if (opt.Language >= 0) {
             main.Translate(opt.Language);

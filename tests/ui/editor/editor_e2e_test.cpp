@@ -42,7 +42,7 @@ struct Step {
     int Dx;
     int Dy;
 };
-constexpr Step DragSteps[] = {{1, 0},  {8, -4}, {8, -4}, {1, 0},  {0, 0},
+constexpr Step DragSteps[] = {{1, 0},  {8, -4}, {8, -4}, {1, 0},   {0, 0},
                               {12, 0}, {0, 9},  {-6, 3}, {20, -6}, {-1, 0}};
 
 class EditorE2e : public SimTest {

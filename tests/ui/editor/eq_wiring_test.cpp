@@ -20,8 +20,8 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace dq5::test {
 namespace {
@@ -61,9 +61,9 @@ struct SourceSlot {
 std::vector<std::uint8_t> Sine(double hz, double amplitude) {
     std::vector<std::uint8_t> block(CaptureBlockSamples);
     for (std::size_t n = 0; n < block.size(); ++n) {
-        block[n] = static_cast<std::uint8_t>(std::lround(
-            128 + amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(n) /
-                                       CaptureSampleRate)));
+        block[n] = static_cast<std::uint8_t>(
+            std::lround(128 + amplitude * std::sin(2 * std::numbers::pi * hz *
+                                                   static_cast<double>(n) / CaptureSampleRate)));
     }
     return block;
 }
@@ -81,8 +81,8 @@ int BarPixels(const QImage& picture) {
 
 void Wheel(QWidget* w, int delta) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -171,8 +171,8 @@ TEST_F(EqWiringTest, LowTriggerButtonAndFreezeKey) {
     low->Click();
     EXPECT_FALSE(Editor().Analyser().LowTrigger());
 
-    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                            : window.get();
+    QWidget* focus =
+        QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get();
     QTest::keyClick(focus, Qt::Key_P);
     EXPECT_TRUE(Editor().Analyser().Frozen());
     QTest::keyClick(focus, Qt::Key_P);
@@ -209,8 +209,9 @@ TEST_F(NoAudioTest, SpectrumButtonSaysSoAndStaysOff) {
         }
     });
     spectrum->Click();
-    EXPECT_EQ(shown, window->State().Language == ui::Chinese ? QString("没检测到音频设备")
-                                                             : QString("Audio device is not detected"));
+    EXPECT_EQ(shown, window->State().Language == ui::Chinese
+                         ? QString("没检测到音频设备")
+                         : QString("Audio device is not detected"));
     EXPECT_FALSE(Editor().Analyser().On());
     EXPECT_FALSE(spectrum->Down());
 }
@@ -232,8 +233,8 @@ protected:
 
 TEST_F(EqPictures, DISABLED_Screenshots) {
     auto band = [&](int module, int b, int mode, int freq, int gain, int q) {
-        for (auto [field, v] : std::initializer_list<std::pair<int, int>>{
-                 {0, mode}, {1, freq}, {2, gain}, {3, q}}) {
+        for (auto [field, v] :
+             std::initializer_list<std::pair<int, int>>{{0, mode}, {1, freq}, {2, gain}, {3, q}}) {
             const ModuleAddr a = MakeAddr(module, EqSlot(module, b, field));
             Store().SetUiValue(a, v);
             Store().SetDeviceValue(a, v);
