@@ -5,11 +5,9 @@ if(TARGET flashwell_core)
   dq5_benchmark(bench_flashwell
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/flashwell_queue.cpp
     DEPS flashwell_core Qt6::Core)
-  if(TARGET dq5sim AND TARGET dq5ctl AND TARGET dq5hidsim)
-    target_compile_definitions(bench_flashwell PRIVATE
-      DQ5SIM_PATH="$<TARGET_FILE:dq5sim>"
-      DQ5CTL_PATH="$<TARGET_FILE:dq5ctl>"
-      DQ5HIDSIM_PATH="$<TARGET_FILE:dq5hidsim>")
-    add_dependencies(bench_flashwell dq5sim dq5ctl dq5hidsim)
+  if(TARGET dq5ctl AND TARGET dq5_test_sim)
+    target_link_libraries(bench_flashwell PRIVATE dq5_test_sim)
+    target_compile_definitions(bench_flashwell PRIVATE DQ5CTL_PATH="$<TARGET_FILE:dq5ctl>")
+    add_dependencies(bench_flashwell dq5ctl)
   endif()
 endif()

@@ -4,6 +4,9 @@
 #include "flashwell/core/update_session.h"
 #include "flashwell/core/usbhid.h"
 #include "tests/flashwell/fakes.h"
+#ifdef DQ5CTL_PATH
+#include "tests/common/sim_fixture.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -115,10 +117,10 @@ BENCHMARK(BM_SessionRateAgainstFakeDevice)
 // device; the rate is read from the simulator's log: update reports received
 // between its first and its last one.
 void BM_CtlFlashAgainstSimulator(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString socket = dir.filePath("hid.sock");
-    const QString log = dir.filePath("log.jsonl");
-    const QString image = dir.filePath("fw.bin");
+    dq5::test::TestDir dir;
+    const QString socket = dir.File("hid.sock");
+    const QString log = dir.File("log.jsonl");
+    const QString image = dir.File("fw.bin");
     {
         QFile f(image);
         f.open(QIODevice::WriteOnly);
@@ -128,21 +130,16 @@ void BM_CtlFlashAgainstSimulator(benchmark::State& state) {
     double rate = 0;
     for (auto _ : state) {
         QFile::remove(log);
-        QProcess sim;
-        sim.start(QStringLiteral(DQ5SIM_PATH), {"--no-tcp", "--hid-socket", socket, "--log", log});
-        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(10000)) {
+        dq5::test::SimProcess sim;
+        if (!sim.Start({"--no-tcp", "--hid-socket", socket, "--log", log})) {
             state.SkipWithError("dq5sim did not start");
             return;
         }
         QProcess ctl;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("LD_PRELOAD", QStringLiteral(DQ5HIDSIM_PATH));
-        env.insert("DQ5_HIDSIM_SOCKET", socket);
-        ctl.setProcessEnvironment(env);
+        ctl.setProcessEnvironment(dq5::test::HidSimEnvironment(socket));
         ctl.start(QStringLiteral(DQ5CTL_PATH), {"--hid", "flash", image});
         const bool finished = ctl.waitForFinished(120000);
-        sim.terminate();
-        sim.waitForFinished(5000);
+        sim.Stop();
         if (!finished || ctl.exitCode() != 0) {
             state.SkipWithError("dq5ctl flash failed");
             return;

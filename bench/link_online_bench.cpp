@@ -4,16 +4,13 @@
 // The program runs itself again with the simulated HID library preloaded.
 
 #include "sonavel/link/qt/comm_form.h"
+#include "tests/common/sim_fixture.h"
 
 #include <functional>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -38,9 +35,9 @@ public:
     std::function<void(int)> OnStep;
 };
 
+// One simulator for the whole run, started through the tests' fixture.
 struct Sim {
-    QTemporaryDir dir;
-    QProcess proc;
+    test::SimProcess proc;
     int tcpPort = 0;
     QString pty;
     bool ok = false;
@@ -49,18 +46,12 @@ struct Sim {
 Sim& TheSim() {
     static Sim* sim = [] {
         auto* s = new Sim;
-        s->proc.start(QStringLiteral(DQ5SIM_PATH),
-                      {"--tcp-port", "0", "--pty", "--hid-socket",
-                       QString::fromLocal8Bit(std::getenv("DQ5_HIDSIM_SOCKET"))});
-        if (!s->proc.waitForStarted(5000)) {
-            return s;
+        if (s->proc.Start({"--tcp-port", "0", "--pty", "--hid-socket",
+                           QString::fromLocal8Bit(std::getenv("DQ5_HIDSIM_SOCKET"))})) {
+            s->tcpPort = s->proc.TcpPort();
+            s->pty = s->proc.Pty();
+            s->ok = s->tcpPort > 0 && !s->pty.isEmpty();
         }
-        while (!s->proc.canReadLine() && s->proc.waitForReadyRead(10000)) {
-        }
-        const QJsonObject ep = QJsonDocument::fromJson(s->proc.readLine()).object();
-        s->tcpPort = ep["tcp_port"].toInt();
-        s->pty = ep["pty"].toString();
-        s->ok = s->tcpPort > 0 && !s->pty.isEmpty();
         return s;
     }();
     return *sim;
@@ -169,7 +160,7 @@ int main(int argc, char** argv) {
         const char* dir = ::mkdtemp(dirTemplate);
         if (dir != nullptr) {
             ::setenv("DQ5_HIDSIM_SOCKET", (std::string(dir) + "/hid.sock").c_str(), 1);
-            ::setenv("LD_PRELOAD", DQ5HIDSIM_PATH, 1);
+            ::setenv("LD_PRELOAD", qPrintable(test::HidSimLibraryPath()), 1);
             ::execv("/proc/self/exe", argv);
         }
         std::fprintf(stderr, "bench_link_online: cannot preload the HID stand-in\n");
@@ -179,9 +170,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (TheSim().proc.state() != QProcess::NotRunning) {
-        TheSim().proc.terminate();
-        TheSim().proc.waitForFinished(3000);
-    }
+    TheSim().proc.Stop();
     return 0;
 }

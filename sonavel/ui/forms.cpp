@@ -98,10 +98,12 @@ TForm4::TForm4(const PageKit& kit, QWidget* owner)
 
     auto* other = NewGroup("其他", "Other", this, &g);
     g->addWidget(Caption(new QLabel(other), "音乐模式", "Music Mode"), 0, 0);
-    g->addWidget(
-        Caption(Named(new BitmapButton(QString(), other), "ManulModeBtn"), "手动", "Manual"), 0, 1);
-    g->addWidget(Caption(Named(new BitmapButton(QString(), other), "AutoModeBtn"), "自动", "Auto"),
-                 0, 2);
+    auto* manual = Named(new BitmapButton(QString(), other), "ManulModeBtn");
+    auto* automatic = Named(new BitmapButton(QString(), other), "AutoModeBtn");
+    SetTag(manual, 85); // both stand for the operating mode
+    SetTag(automatic, 85);
+    g->addWidget(Caption(manual, "手动", "Manual"), 0, 1);
+    g->addWidget(Caption(automatic, "自动", "Auto"), 0, 2);
     auto* sing = kit.MakeAs<BitmapButton>("SingModeBtn", other, FormId::VolumePanel);
     auto* disco = kit.MakeAs<BitmapButton>("DiscoModeBtn", other, FormId::VolumePanel);
     g->addWidget(Caption(sing, "唱歌", "Sing"), 1, 1);

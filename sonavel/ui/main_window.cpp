@@ -1097,6 +1097,10 @@ void TForm1::LinkChanged(const LinkView& view) {
     }
 }
 
+std::array<QWidget*, 4> TForm1::Panels() const {
+    return {sysPanel_, savePanel_, inputPanel_, notice_};
+}
+
 void TForm1::NewVersionNotice() {
     ShowPanel(notice_, this);
 }

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,6 +74,8 @@ public:
     // The floating windows, created by the program after the main window.
     void AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPanel, TForm7* notice);
     void SetDispatch(PageDispatch* dispatch) { dispatch_ = dispatch; }
+    // The attached floating windows (null until attached), for lookups by name.
+    std::array<QWidget*, 4> Panels() const;
 
     EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }

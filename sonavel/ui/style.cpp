@@ -55,6 +55,17 @@ QMenu::item:selected { background: %ACCENT%; color: #101010; }
     return s;
 }
 
+QFont UiFont() {
+    // Named faces rather than the system default, so the pages lay out the same on
+    // every machine: Arial or its metric twin for Latin text, a CJK face for Chinese.
+    QFont f(QStringLiteral("Arial"));
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(11);
+    return f;
+}
+
 void ApplyDarkStyle(QApplication& app) {
     QPalette p;
     p.setColor(QPalette::Window, palette::Window);
@@ -68,10 +79,7 @@ void ApplyDarkStyle(QApplication& app) {
     app.setPalette(p);
     // The font goes on the application, not into the sheet: a font rule in the sheet
     // is resolved again for every widget.
-    QFont f(QStringList{"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans"}.front());
-    f.setFamilies({"Noto Sans CJK SC", "WenQuanYi Micro Hei", "DejaVu Sans"});
-    f.setPixelSize(11);
-    app.setFont(f);
+    app.setFont(UiFont());
     app.setStyleSheet(DarkStyleSheet());
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QApplication;
+class QFont;
 
 namespace dq5::ui {
 
@@ -22,6 +23,9 @@ inline const QColor Offline{0xc0, 0xc0, 0xc0};
 } // namespace palette
 
 QString DarkStyleSheet();
+
+// The one font of every window (set on the application by ApplyDarkStyle).
+QFont UiFont();
 
 // Sets the style sheet, palette and font on the application; call once, first.
 void ApplyDarkStyle(QApplication& app);

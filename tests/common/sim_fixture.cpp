@@ -133,6 +133,19 @@ int SimProcess::Stop(int timeoutMs) {
     return result;
 }
 
+void SimProcess::Kill() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    if (out_ >= 0) {
+        ::close(out_);
+        out_ = -1;
+    }
+}
+
 int SimProcess::TcpPort() const {
     return endpoints_.value(QStringLiteral("tcp_port")).toInt();
 }

@@ -48,6 +48,8 @@ public:
     bool Start(const QStringList& args, int timeoutMs = 10000);
     // The exit status, or -1 when the program did not exit by itself after SIGTERM.
     int Stop(int timeoutMs = 5000);
+    // Ends the program at once (SIGKILL), as when the device is pulled out: no final state.
+    void Kill();
     bool Running() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
     // Why Start() failed.

@@ -1,6 +1,8 @@
 // The main window offscreen: bound names and tags, page choice, panels, unlock box,
 // keys, layout on a short screen and the start language.
 #include "sonavel/model/parameter_store.h"
+#include "sonavel/model/scales.h"
+#include "sonavel/model/tables.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/forms.h"
@@ -11,13 +13,18 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace dq5::ui {
 namespace {
@@ -259,6 +266,61 @@ TEST_F(MainWindowTest, WrongModelShowsTheNoticeAndCancelHidesIt) {
     ASSERT_TRUE(notice->isVisible());
     QTest::mouseClick(notice->findChild<QWidget*>("RzBmpButton1"), Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
+}
+
+// The pages are laid out for Arial's widths: the font asks for it by name, then for
+// its metric twin, so Latin text has the same widths wherever either is installed.
+TEST(UiFontTest, LatinTextGetsArialOrItsMetricTwin) {
+    const QStringList installed = QFontDatabase::families();
+    if (!installed.contains("Arial") && !installed.contains("Liberation Sans")) {
+        GTEST_SKIP() << "neither Arial nor Liberation Sans is installed";
+    }
+    const QFont f = UiFont();
+    EXPECT_EQ(f.families().mid(0, 2), (QStringList{"Arial", "Liberation Sans"}));
+    EXPECT_EQ(f.pixelSize(), 11);
+    const QString used = QFontInfo(f).family();
+    EXPECT_TRUE(used == "Arial" || used == "Liberation Sans") << used.toStdString();
+}
+
+// The band edits are narrow columns: at the design size, in the program's own font
+// and style, each must show its widest text (frequency, gain, Q) without clipping.
+TEST_F(MainWindowTest, BandEditsShowTheirWidestTextAtTheDesignSize) {
+    const QFont oldFont = QApplication::font();
+    const QString oldSheet = qApp->styleSheet();
+    ApplyDarkStyle(*qApp);
+    Open();
+    win->resize(1258, 863);
+    const QFontMetrics fm(UiFont());
+    int freq = 0;
+    for (std::string_view t : FreqText) {
+        freq = std::max(freq, fm.horizontalAdvance(QString::fromLatin1(t.data(), t.size()) + "Hz"));
+    }
+    // Widest text per band parameter: mode list, frequency, gain, Q.
+    const int widest[] = {0, freq, fm.horizontalAdvance("-12.0dB"), fm.horizontalAdvance("10.00")};
+    const char* nav[] = {"FormMusTabBtn",  "FormMICATabBtn", "FormEFFTabBtn",
+                         "FormMAINTabBtn", "FormHintTabBtn", "FormAUXTabBtn"};
+    int checked = 0;
+    for (const char* n : nav) {
+        win->FormMusTabBtnClick(W<QObject>(n));
+        QApplication::processEvents();
+        for (int m : EditorModules) {
+            for (int b = 0; b < EqBands[static_cast<std::size_t>(m)]; ++b) {
+                for (int k = 1; k <= 3; ++k) {
+                    const int i = win->Tables().ControlAt(MakeAddr(m, EqSlot(m, b, k)));
+                    auto* e = qobject_cast<EditBox*>(win->Widget(i));
+                    if (e == nullptr || !e->isVisible()) {
+                        continue;
+                    }
+                    // Border, padding and the edit's own margin on each side.
+                    EXPECT_LE(widest[k] + 8, e->width()) << e->objectName().toStdString();
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+    qApp->setStyleSheet(oldSheet);
+    QApplication::setFont(oldFont);
 }
 
 // Pictures of every page in both languages at the design size and at 1366 x 768, for

@@ -13,15 +13,14 @@
 #include "tools/dq5ctl/ctl_json.h"
 #include "tools/dq5ctl/ctl_session.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -85,19 +84,12 @@ int FileFailure(const QString& path, FileResult r) {
     if (r.Path.empty()) {
         r.Path = path.toStdString();
     }
-    if (r.Error == FileError::NotFound && r.SystemError == 0) {
-        const QFileInfo fi(path);
-        if (fi.isDir()) {
-            r.Error = FileError::IsDirectory;
-        } else {
-            r.SystemError = fi.exists() ? EACCES : ENOENT;
-        }
-    }
     std::fprintf(stderr, "dq5ctl: %s\n", DescribeFileError(r).c_str());
     return ExitFile;
 }
 
-// `path` can be written (or created): checked before any long work.
+// `path` can be written (or created): checked before any long work, worded as a
+// failed write would be.
 int CheckWritable(const QString& path) {
     if (path == "-") {
         return ExitOk;
@@ -105,18 +97,18 @@ int CheckWritable(const QString& path) {
     const QFileInfo fi(path);
     const std::string f = path.toStdString();
     if (fi.isDir()) {
-        return Fail("cannot write " + f + ": it is a directory", ExitFile);
+        return FileFailure(path, {FileError::IsDirectory, -1, f, EISDIR});
     }
     if (fi.exists()) {
         return fi.isWritable() ? ExitOk
-                               : Fail("cannot write " + f + ": Permission denied", ExitFile);
+                               : FileFailure(path, {FileError::WriteFailed, -1, f, EACCES});
     }
     const QFileInfo dir(fi.absolutePath());
     if (!dir.isDir()) {
-        return Fail("cannot write " + f + ": No such file or directory", ExitFile);
+        return FileFailure(path, {FileError::WriteFailed, -1, f, ENOENT});
     }
     if (!dir.isWritable()) {
-        return Fail("cannot write " + f + ": Permission denied", ExitFile);
+        return FileFailure(path, {FileError::WriteFailed, -1, f, EACCES});
     }
     return ExitOk;
 }
@@ -205,23 +197,22 @@ std::optional<FileKind> KindOf(const QString& path) {
     return std::nullopt;
 }
 
-bool ReadBytes(const QString& path, std::string& bytes) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray all = f.readAll();
-    bytes.assign(all.constData(), static_cast<std::size_t>(all.size()));
-    return true;
+// The whole file, through the files library (its errors name the file and the reason).
+FileResult ReadBytes(const QString& path, std::string& bytes) {
+    return ReadParamFileBytes(path.toStdString(), bytes);
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
+// Standard output for "-"; otherwise the files library's safe write (a temporary
+// file renamed over the target only once complete).
+FileResult WriteBytes(const QString& path, const QByteArray& bytes) {
     if (path == "-") {
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-        return std::fflush(stdout) == 0;
+        return std::fflush(stdout) == 0 ? FileResult{}
+                                        : FileResult{FileError::WriteFailed, -1, "-", EIO};
     }
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return WriteParamFileBytes(
+        path.toStdString(),
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // Decodes a whole parameter or EQ file: every line, every module it holds.
@@ -392,8 +383,8 @@ int CmdRead(const TransportChoice& t, const QStringList& args) {
         const QByteArray doc =
             ToJson({std::string(ModelString), d.DeviceNumber, &s.S().Store().DeviceMirror(),
                     &d.PresetNamesA, &d.PresetNamesB});
-        if (!WriteBytes(json, doc)) {
-            return FileFailure(json, {FileError::WriteFailed});
+        if (const FileResult r = WriteBytes(json, doc); !r.Ok()) {
+            return FileFailure(json, r);
         }
     }
     return ExitOk;
@@ -580,8 +571,8 @@ int CmdSave(const TransportChoice& t, const QStringList& args) {
     s.Leave();
     LineBuffer scrambled;
     const std::string bytes = EncodeParamFile(*kind, s.S().Store().DeviceMirror(), scrambled);
-    if (!WriteBytes(args[0], QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))) {
-        return FileFailure(args[0], {FileError::WriteFailed});
+    if (const FileResult r = WriteParamFileBytes(args[0].toStdString(), bytes); !r.Ok()) {
+        return FileFailure(args[0], r);
     }
     return ExitOk;
 }
@@ -596,8 +587,8 @@ int CmdLoad(const TransportChoice& t, const QStringList& args) {
         return UsageError("the file name must end in .Nddt or .EQdt");
     }
     std::string bytes;
-    if (!ReadBytes(path, bytes)) {
-        return FileFailure(path, {FileError::NotFound});
+    if (const FileResult r = ReadBytes(path, bytes); !r.Ok()) {
+        return FileFailure(path, r);
     }
     {
         // Check the whole file before touching the processor.
@@ -662,7 +653,7 @@ int CmdFileShow(const QStringList& args) {
     }
     if (args.size() == 3) {
         const QByteArray doc = ToJson({"", "", &d.Values, nullptr, nullptr});
-        return WriteBytes("-", doc) ? ExitOk : ExitFile;
+        return WriteBytes("-", doc).Ok() ? ExitOk : ExitFile;
     }
     PrintFileEntries(d.Kind, d.Entries);
     return ExitOk;
@@ -671,8 +662,8 @@ int CmdFileShow(const QStringList& args) {
 // Module rows from the JSON written by `read --json`.
 int RowsFromJson(const QString& path, MirrorTable& rows, std::set<int>& present) {
     std::string bytes;
-    if (!ReadBytes(path, bytes)) {
-        return FileFailure(path, {FileError::NotFound});
+    if (const FileResult r = ReadBytes(path, bytes); !r.Ok()) {
+        return FileFailure(path, r);
     }
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -765,9 +756,13 @@ int CmdCurve(const QStringList& args) {
         return ExitOk;
     }
     const QImage img = CurveImage(curve, size);
-    QSaveFile out(png);
-    if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "PNG") || !out.commit()) {
-        return FileFailure(png, {FileError::WriteFailed});
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) {
+        return FileFailure(png, {FileError::WriteFailed, -1, {}, EIO});
+    }
+    if (const FileResult r = WriteBytes(png, encoded); !r.Ok()) {
+        return FileFailure(png, r);
     }
     return ExitOk;
 }

@@ -15,8 +15,11 @@
 #include "sonavel/ui/main_window.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -46,6 +49,28 @@ void Background(QWidget* w, const QColor& c) {
 
 int HintNumber(const QObject* o) {
     return Hint(o).toInt();
+}
+
+bool NameIs(const QObject* o, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        if (o->objectName() == QLatin1String(n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The link button's picture: a lit lamp while linked, a dark one otherwise.
+QIcon LinkPicture(bool linked) {
+    QPixmap p(12, 12);
+    p.fill(Qt::transparent);
+    QPainter paint(&p);
+    paint.setRenderHint(QPainter::Antialiasing);
+    paint.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
+    paint.setBrush(linked ? QColor(0x00, 0xFF, 0x00) : QColor(0x80, 0x80, 0x80));
+    paint.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    paint.end();
+    return QIcon(p);
 }
 
 // Half-to-even rounding of a slider position.
@@ -87,7 +112,19 @@ QWidget* ChangeDispatch::Example() const {
 }
 
 QWidget* ChangeDispatch::Named(const char* name) const {
-    return w_.findChild<QWidget*>(QString::fromLatin1(name));
+    const QString n = QString::fromLatin1(name);
+    if (auto* w = w_.findChild<QWidget*>(n)) {
+        return w;
+    }
+    // The floating panels are windows of their own, not children of the main window.
+    for (QWidget* panel : w_.Panels()) {
+        if (panel != nullptr) {
+            if (auto* w = panel->findChild<QWidget*>(n)) {
+                return w;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void ChangeDispatch::Send(ModuleAddr a, int value) {
@@ -325,8 +362,23 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         return state;
     }
     case 16: {
-        // STUB(modes): the automatic and manual buttons with the scene buttons.
-        const int manual = button->objectName().contains("Auto") ? 0 : 1;
+        if (bitmap == nullptr || !NameIs(bitmap, {"AutoModeBtn", "ManulModeBtn"})) {
+            return 0;
+        }
+        const int manual = bitmap->objectName() == "AutoModeBtn" ? 0 : 1;
+        if (auto* b = qobject_cast<BitmapButton*>(Named("AutoModeBtn"))) {
+            b->SetDown(manual == 0);
+        }
+        if (auto* b = qobject_cast<BitmapButton*>(Named("ManulModeBtn"))) {
+            b->SetDown(manual == 1);
+        }
+        // The scene shows only in manual mode; automatic mode chooses it itself.
+        const int scene = Store().Sel.Scene;
+        for (std::size_t i = 0; i < t.SceneButtons.size(); ++i) {
+            if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(t.SceneButtons[i]))) {
+                b->SetDown(manual == 1 && static_cast<int>(i) == scene);
+            }
+        }
         return manual;
     }
     case 18: {
@@ -348,6 +400,24 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         ButtonGroupChoose(t.LeftSyncRightButtons, bitmap);
         return bitmap->objectName() == "SameBtn" ? 1 : 0;
+    }
+    case 20: {
+        const bool link = NameIs(button, {"LinkBtn"});
+        if (!link && !NameIs(button, {"UnLinkBtn", "UnlinkMenuItem"})) {
+            return 0;
+        }
+        // One button on the system page shows both looks: linked, it offers to unlink.
+        if (auto* b = qobject_cast<PlainButton*>(Named("LinkBtn"))) {
+            if (link) {
+                Tr(b, "断开", "Unlink");
+            } else {
+                Tr(b, "联机", "Link");
+            }
+            b->setText(TextOf(b, w_.State().Language));
+            SetHint(b, link ? "1" : "0");
+            b->setIcon(LinkPicture(link));
+        }
+        return link ? 0 : 1;
     }
     case 21: {
         auto* label = qobject_cast<Label*>(button);
@@ -678,9 +748,9 @@ void ChangeDispatch::RefreshPage(int module) {
             l->setVisible(r != 0);
         }
     }
-    // 12. Operating mode: STUB(modes) runs the automatic/manual handler; until then
-    // only the output lock follows the mode.
-    SetOutputEditable(st_.ManualMode == 1);
+    // 12. Operating mode: the mode buttons' own handler (its send is held back).
+    ModeButtonClick(
+        qobject_cast<BitmapButton*>(Named(st_.ManualMode == 1 ? "ManulModeBtn" : "AutoModeBtn")));
     // 13. System page switches.
     {
         auto press = [this](const char* on, const char* off, bool first) {

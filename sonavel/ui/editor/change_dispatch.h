@@ -95,6 +95,13 @@ public:
     void SystemSwitchClick(BitmapButton* b);
     void DeqTypeClick(BitmapButton* b);
     void SpectrumClick(BitmapButton* b);
+    // Automatic / manual buttons: draws both, sends the mode, locks the output page.
+    void ModeButtonClick(BitmapButton* b);
+    // The link button (LinkBtn) and the link menu's two items.
+    void LinkButtonClick();
+    void LinkMenuClick(bool link);
+    // The link button's look as the link publishes it.
+    void ShowLinkButton(bool linkedLook);
 
     // The curve view's requests.
     int CurrentPoint(int pageKind) const override;
@@ -109,6 +116,8 @@ public:
     // SessionObserver (the window itself redraws the pages after a read):
     // link messages in the interface language, in a box that does not block the link.
     void ShowMessage(const SessionMessage& m) override;
+    // The link button follows the link's published look.
+    void LinkChanged(const LinkView& view) override;
 
 private:
     ParameterStore& Store();

@@ -13,6 +13,7 @@
 #include "sonavel/ui/editor/dispatch_rules.h"
 #include "sonavel/ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -463,6 +464,53 @@ void ChangeDispatch::SpectrumClick(BitmapButton* b) {
     }
 }
 
+// --- Operating mode and link button ------------------------------------------------------
+
+void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
+    if (b == nullptr) {
+        return;
+    }
+    const int manual = ButtonAction(b, 16);
+    Send(Tag(b), manual);
+    st_.ManualMode = manual;
+    w_.State().ManualMode = manual;
+    SetOutputEditable(manual == 1);
+    if (w_.View() != nullptr) {
+        // Automatic mode greys the curve only where it locks the page: the main output.
+        const bool grey = manual == 0 && w_.State().Page.CurrentPage / 256 == 8;
+        w_.View()->Editor().SetCurveColour(grey ? QColor(172, 172, 172) : QColor(250, 102, 20));
+        // During a refresh the refresh itself redraws the curve once at its end.
+        if (!Store().RefreshGuard) {
+            RedrawCurve(AllPoints);
+        }
+    }
+}
+
+void ChangeDispatch::LinkButtonClick() {
+    // The button offers whatever its look says: linked, it unlinks.
+    LinkMenuClick(Hint(Named("LinkBtn")) != "1");
+}
+
+void ChangeDispatch::LinkMenuClick(bool link) {
+    if (link) {
+        session_.Link();
+    } else {
+        session_.Unlink();
+    }
+}
+
+void ChangeDispatch::ShowLinkButton(bool linkedLook) {
+    if (linkedLook) {
+        ButtonAction(Named("LinkBtn"), 20);
+    } else if (auto* unlink = w_.findChild<QAction*>("UnlinkMenuItem")) {
+        ButtonAction(unlink, 20);
+    }
+}
+
+void ChangeDispatch::LinkChanged(const LinkView& view) {
+    ShowLinkButton(view.LinkedLook);
+}
+
 // --- Connections
 // ----------------------------------------------------------------------------------
 
@@ -583,6 +631,23 @@ void ChangeDispatch::ConnectHandlers() {
                 w_.View()->Editor().SetLowTrigger(ButtonAction(x, 11) == 1);
             }
         });
+    }
+    // STUB(modes): the scene buttons (SingModeBtn, DiscoModeBtn) get their handler with
+    // the rest of the volume panel; ButtonAction 16 already draws them.
+    for (const char* n : {"AutoModeBtn", "ManulModeBtn"}) {
+        if (auto* b = button(n)) {
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::ModeButtonClick);
+        }
+    }
+    if (auto* link = qobject_cast<PlainButton*>(Named("LinkBtn"))) {
+        connect(link, &PlainButton::Clicked, this, [this] { LinkButtonClick(); });
+    }
+    ShowLinkButton(session_.View().LinkedLook);
+    if (auto* a = w_.findChild<QAction*>("LinkMenuItem")) {
+        connect(a, &QAction::triggered, this, [this] { LinkMenuClick(true); });
+    }
+    if (auto* a = w_.findChild<QAction*>("UnlinkMenuItem")) {
+        connect(a, &QAction::triggered, this, [this] { LinkMenuClick(false); });
     }
     if (auto* reset = qobject_cast<PlainButton*>(Named("EQResetBtn"))) {
         connect(reset, &PlainButton::Clicked, this, [this] { EqResetClick(); });

@@ -80,7 +80,7 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
     for (int b = firstBand; b < firstBand + count; ++b) {
         auto* col = new QWidget(strip);
         col->setProperty("region", "band");
-        col->setFixedWidth(68);
+        col->setFixedWidth(72); // room for the widest frequency text beside its spin
         auto* g = new QGridLayout(col);
         g->setContentsMargins(2, 2, 2, 2);
         g->setHorizontalSpacing(1);

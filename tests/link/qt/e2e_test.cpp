@@ -8,7 +8,6 @@
 #include "tests/link/link_fakes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -98,7 +97,6 @@ protected:
             QStringList{"--tcp-port", "0", "--pty", "--hid-socket", Path("hid.sock"), "--state",
                         Path("state.json"), "--state-out", Path("final.json")} +
             extra));
-        simClock.start();
         tcpPort = sim.TcpPort();
         pty = sim.Pty();
         ASSERT_GT(tcpPort, 0);
@@ -137,7 +135,6 @@ protected:
 
     struct LogUnit {
         std::string text; // Describe() of the unit
-        double ms = 0;
     };
     // Units the simulator received, in order.
     std::vector<LogUnit> Requests() {
@@ -151,7 +148,7 @@ protected:
             }
             const QByteArray bytes = QByteArray::fromHex(o["hex"].toString().toLatin1());
             const std::vector<std::uint8_t> v(bytes.begin(), bytes.end());
-            out.push_back({Describe(v), o["elapsed_ms"].toDouble()});
+            out.push_back({Describe(v)});
         }
         return out;
     }
@@ -172,7 +169,6 @@ protected:
         return out;
     }
 
-    QElapsedTimer simClock;
     int tcpPort = 0;
     QString pty;
 };
@@ -372,8 +368,11 @@ TEST_F(E2eTest, FlashSendsTheImageOverHid) {
     EXPECT_TRUE(start >= 0 && start < data && data < jump) << start << " " << data << " " << jump;
 }
 
-// The link in this process, so the moment it is declared lost can be timed.
-TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll) {
+// The link in this process against a processor that falls silent: it ends as lost
+// after its poll and two repetitions went unanswered. The tick timeline (poll at 1 s,
+// repeats 2 s and 4 s later, lost 5 s after the first) is pinned exactly by the send
+// path's KeepAliveTimeline test; here the real timers and transport get there.
+TEST_F(E2eTest, SilentProcessorEndsTheLinkAfterThreeUnansweredPolls) {
     static int argc = 1;
     static char name[] = "e2e";
     static char* argv[] = {name, nullptr};
@@ -381,25 +380,25 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
                                                                 : new QCoreApplication(argc, argv);
     (void)app;
 
-    constexpr double SilentAfterMs = 8000;
     StartSim({"--silent-after", "8"});
     ParameterStore store;
     ProcessorData data;
+    // The simulator's log at the moment the link is declared lost.
     struct Watch : RecordingObserver {
         void StepDone(int m) override {
             RecordingObserver::StepDone(m);
             if (m == check::LinkLost) {
-                lostAt = clock->elapsed();
+                logAtLoss = SimLog(logPath);
+                lost = true;
             }
         }
-        const QElapsedTimer* clock = nullptr;
-        qint64 lostAt = -1;
+        QString logPath;
+        std::vector<QJsonObject> logAtLoss;
+        bool lost = false;
     } obs;
-    obs.clock = &simClock;
+    obs.logPath = LogPath();
     LinkLifecycle link(store, data, obs);
     TForm3 form(link);
-    const std::vector<int>& checks = obs.checks;
-    const qint64& lostAt = obs.lostAt;
     LinkSettings settings;
     settings.SerialPorts = {pty.toStdString()};
     settings.SerialIndex = 0;
@@ -407,23 +406,25 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkFiveSecondsAfterTheFirstUnansweredPoll
     link.Configure(settings);
     link.LinkBtnClick(true);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lostAt >= 0; }, 25000))
+    // A guard against a hang only: silence after 8 s, lost about 6 s later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return obs.lost; }, 40000))
         << "the link was not declared lost";
 
-    ASSERT_EQ(checks, (std::vector<int>{check::Answered, check::Online, check::LinkLost}));
-    double firstUnanswered = -1;
-    for (const auto& u : Requests()) {
-        if (u.text == "S 176 7696 48" && u.ms >= SilentAfterMs) {
-            firstUnanswered = u.ms;
-            break;
+    EXPECT_EQ(obs.checks, (std::vector<int>{check::Answered, check::Online, check::LinkLost}));
+    // What reached the processor after its last answer: the poll and its two repetitions.
+    std::vector<std::string> unanswered;
+    for (const QJsonObject& o : obs.logAtLoss) {
+        if (o.value("dir").toString() == "tx") {
+            unanswered.clear();
+            continue;
         }
+        if (o.value("dir").toString() != "rx") {
+            continue;
+        }
+        const QByteArray bytes = QByteArray::fromHex(o.value("hex").toString().toLatin1());
+        unanswered.push_back(Describe(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
     }
-    ASSERT_GT(firstUnanswered, 0);
-    // 250 ticks of 20 ms; the exact count is checked by the step machine tests, here
-    // only that the real timers get there (a loaded machine makes ticks late, never early).
-    const double delta = static_cast<double>(lostAt) - firstUnanswered;
-    EXPECT_GE(delta, 4900.0);
-    EXPECT_LE(delta, 6500.0);
+    EXPECT_EQ(unanswered, (std::vector<std::string>(3, "S 176 7696 48")));
     EXPECT_EQ(obs.view.Label, LinkText::Offline);
 }
 

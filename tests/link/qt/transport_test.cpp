@@ -1,12 +1,12 @@
-#include "platform/hid_monitor.h"
+// The TCP and serial transports against a local listener and a pseudo-terminal.
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +28,7 @@ void EnsureApp() {
 }
 
 bool Wait(const std::function<bool()>& ready, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!ready() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return ready();
+    return QTest::qWaitFor(ready, ms);
 }
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> b) {
@@ -42,31 +37,6 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> b) {
         v.push_back(static_cast<std::uint8_t>(x));
     }
     return v;
-}
-
-TEST(HidMonitorTest, SignalsOnlyWhenTheDeviceListChanges) {
-    EnsureApp();
-    std::vector<HidDeviceInfo> now = {{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}};
-    HidMonitor monitor([&] { return now; });
-    QSignalSpy spy(&monitor, &HidMonitor::DevicesChanged);
-    monitor.Start(0); // the list at start is known, not a change
-    monitor.Check();
-    EXPECT_EQ(spy.count(), 0);
-    now.clear();
-    monitor.Check();
-    EXPECT_EQ(spy.count(), 1);
-    monitor.Check();
-    EXPECT_EQ(spy.count(), 1);
-    now.push_back({"hid:1", Dq5VendorId, Dq5ProductId, "DQ5", "SN", "", 0, 0});
-    monitor.Check();
-    EXPECT_EQ(spy.count(), 2);
-}
-
-TEST(HidDevicesTest, DeviceNameShowsIdsAndSerial) {
-    EXPECT_EQ(DeviceName({"p", 0x1984, 0x0419, "DQ5", "", "", 0, 0}), "DQ5Device VID=1984 PID=0419");
-    EXPECT_EQ(DeviceName({"p", 0x1984, 0x0A, "X", "42", "", 0, 0}),
-              "XDevice VID=1984 PID=000a (自定义HID描述符=42)");
-    EXPECT_EQ(WideToUtf8(L"\u8bbe\u5907"), "设备");
 }
 
 TEST(TcpTransportTest, FramesWrittenWhileConnectingArriveOnceConnected) {

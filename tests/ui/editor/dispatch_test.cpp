@@ -2,8 +2,15 @@
 // against an online session whose frames are recorded.
 #include "editor_fixture.h"
 
+#include "sonavel/eq/eq_curve_editor.h"
+#include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/model/scales.h"
+#include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/style.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -317,6 +324,146 @@ TEST_F(DispatchTest, ModeChangeDuringRefreshOnlyHighlights) {
     Store().RefreshGuard = false;
     EXPECT_EQ(q->text(), qText);
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, ModeButtonsDrawTheModeAndShowTheSceneOnlyInManual) {
+    auto* automatic = Find<BitmapButton>("AutoModeBtn");
+    auto* manual = Find<BitmapButton>("ManulModeBtn");
+    auto* sing = Find<BitmapButton>("SingModeBtn");
+    auto* dance = Find<BitmapButton>("DiscoModeBtn");
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(dance, nullptr);
+    Store().Sel.Scene = 1;
+    EXPECT_EQ(dispatch->ButtonAction(manual, 16), 1);
+    EXPECT_TRUE(manual->Down());
+    EXPECT_FALSE(automatic->Down());
+    EXPECT_FALSE(sing->Down());
+    EXPECT_TRUE(dance->Down());
+    EXPECT_EQ(dispatch->ButtonAction(automatic, 16), 0);
+    EXPECT_TRUE(automatic->Down());
+    EXPECT_FALSE(manual->Down());
+    EXPECT_FALSE(sing->Down());
+    EXPECT_FALSE(dance->Down());
+    // Only the two mode buttons take this kind.
+    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("MusEQAllpassBtn"), 16), 0);
+    EXPECT_TRUE(automatic->Down());
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, ModeButtonsSendTheModeAndLockTheOutputPage) {
+    auto* level = Find<Slider>("MainLevelBar");
+    ASSERT_NE(level, nullptr);
+    Find<BitmapButton>("AutoModeBtn")->click();
+    EXPECT_EQ(Sent(), Frames{At(0, 85, 0)});
+    EXPECT_EQ(dispatch->State().ManualMode, 0);
+    EXPECT_EQ(window->State().ManualMode, 0);
+    EXPECT_FALSE(level->isEnabled());
+    Find<BitmapButton>("ManulModeBtn")->click();
+    EXPECT_EQ(Sent(), Frames{At(0, 85, 1)});
+    EXPECT_EQ(dispatch->State().ManualMode, 1);
+    EXPECT_TRUE(level->isEnabled());
+}
+
+TEST_F(DispatchTest, AutomaticModeGreysTheCurveOnlyOnTheMainOutput) {
+    const auto colour = [this] { return window->View()->Editor().CurveColour(); };
+    const QColor orange(250, 102, 20);
+    Find<BitmapButton>("AutoModeBtn")->click();
+    EXPECT_EQ(colour(), orange); // music page
+    Navigate(5);
+    Find<BitmapButton>("AutoModeBtn")->click();
+    EXPECT_EQ(colour(), QColor(172, 172, 172));
+    Find<BitmapButton>("ManulModeBtn")->click();
+    EXPECT_EQ(colour(), orange);
+}
+
+TEST_F(DispatchTest, RefreshRedrawsTheModeButtonsFromTheProcessorWithoutSending) {
+    Store().SetDeviceValue(85, 0);
+    dispatch->RefreshPage(100);
+    EXPECT_TRUE(Find<BitmapButton>("AutoModeBtn")->Down());
+    EXPECT_FALSE(Find<BitmapButton>("ManulModeBtn")->Down());
+    EXPECT_FALSE(Find<Slider>("MainLevelBar")->isEnabled());
+    Store().SetDeviceValue(85, 1);
+    dispatch->RefreshPage(100);
+    EXPECT_TRUE(Find<BitmapButton>("ManulModeBtn")->Down());
+    EXPECT_TRUE(Find<Slider>("MainLevelBar")->isEnabled());
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DispatchTest, LinkButtonLooks) {
+    auto* link = Find<ui::PlainButton>("LinkBtn");
+    auto* unlinkItem = Find<QAction>("UnlinkMenuItem");
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(unlinkItem, nullptr);
+    EXPECT_EQ(dispatch->ButtonAction(unlinkItem, 20), 1);
+    EXPECT_EQ(ui::TextOf(link, ui::Chinese), "联机");
+    EXPECT_EQ(ui::TextOf(link, ui::English), "Link");
+    EXPECT_EQ(link->text(), ui::TextOf(link, window->State().Language));
+    EXPECT_EQ(dispatch->ButtonAction(link, 20), 0);
+    EXPECT_EQ(ui::TextOf(link, ui::Chinese), "断开");
+    EXPECT_EQ(ui::TextOf(link, ui::English), "Unlink");
+    EXPECT_EQ(link->text(), ui::TextOf(link, window->State().Language));
+    EXPECT_FALSE(link->icon().isNull());
+    // Another control leaves the button as it is.
+    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("MusEQAllpassBtn"), 20), 0);
+    EXPECT_EQ(ui::TextOf(link, ui::English), "Unlink");
+}
+
+TEST_F(DispatchTest, LinkButtonEndsAndRestartsTheLink) {
+    auto* link = Find<ui::PlainButton>("LinkBtn");
+    EXPECT_EQ(ui::TextOf(link, ui::English), "Unlink"); // online
+    link->click();
+    Pump();
+    EXPECT_FALSE(session.Online());
+    EXPECT_EQ(ui::TextOf(link, ui::English), "Link");
+    link->click();
+    Pump();
+    EXPECT_TRUE(session.Online());
+    EXPECT_EQ(ui::TextOf(link, ui::English), "Unlink");
+    Find<QAction>("UnlinkMenuItem")->trigger();
+    Pump();
+    EXPECT_FALSE(session.Online());
+    Find<QAction>("LinkMenuItem")->trigger();
+    Pump();
+    EXPECT_TRUE(session.Online());
+}
+
+// Pictures of the system page and the volume panel with the link button and the mode
+// buttons drawn by the dispatch, both languages (scripts/screenshots runs this).
+struct DarkStyleFirst {
+    DarkStyleFirst() { ui::ApplyDarkStyle(*qApp); }
+};
+class DispatchPictures : public ::testing::Test, public DarkStyleFirst, public EditorFixture {
+protected:
+    void SetUp() override { GoOnline(); }
+};
+
+TEST_F(DispatchPictures, DISABLED_Screenshots) {
+    const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", QDir::tempPath());
+    window->resize(1258, 863);
+    Find<BitmapButton>("AutoModeBtn")->click();
+    Sent();
+    for (bool online : {true, false}) {
+        if (!online) {
+            Find<ui::PlainButton>("LinkBtn")->click();
+            Pump();
+        }
+        for (int lang : {ui::Chinese, ui::English}) {
+            window->Translate(lang);
+            window->ShowPageIndex(7);
+            QApplication::processEvents();
+            const QString state = online ? "online" : "offline";
+            const QString l = lang == ui::Chinese ? "zh" : "en";
+            EXPECT_TRUE(
+                window->grab().save(QString("%1/dispatch_system_%2_%3.png").arg(out, state, l)));
+            if (online) {
+                sysPanel->adjustSize();
+                sysPanel->show();
+                QApplication::processEvents();
+                EXPECT_TRUE(
+                    sysPanel->grab().save(QString("%1/dispatch_TForm4_auto_%2.png").arg(out, l)));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
@@ -44,6 +45,11 @@ public:
         setup.ScreenHeight = 900;
         setup.AudioInput = std::move(audio);
         window = std::make_unique<ui::TForm1>(session.Store(), setup);
+        sysPanel = std::make_unique<ui::TForm4>(window->Kit(), nullptr);
+        savePanel = std::make_unique<ui::TForm5>(window->Kit(), nullptr);
+        inputPanel = std::make_unique<ui::TForm6>(window->Kit(), nullptr);
+        notice = std::make_unique<ui::TForm7>(nullptr);
+        window->AttachPanels(sysPanel.get(), savePanel.get(), inputPanel.get(), notice.get());
         dispatch = new ui::ChangeDispatch(*window, session);
         window->SetDispatch(dispatch);
         dispatch->ConnectHandlers();
@@ -103,8 +109,18 @@ public:
         return out;
     }
 
+    // A control of the main window or of one of its floating panels.
     template <class T> T* Find(const char* name) const {
-        return window->findChild<T*>(QString::fromLatin1(name));
+        const QString n = QString::fromLatin1(name);
+        if (T* w = window->findChild<T*>(n)) {
+            return w;
+        }
+        for (QWidget* p : window->Panels()) {
+            if (T* w = p != nullptr ? p->findChild<T*>(n) : nullptr) {
+                return w;
+            }
+        }
+        return nullptr;
     }
     // Navigation button by tag (0 music, 2 mic, 4 effect, 5 main, ...).
     void Navigate(int tag) {
@@ -120,6 +136,10 @@ public:
     FakeDriver driver;
     RecordingTransport wire;
     std::unique_ptr<ui::TForm1> window;
+    std::unique_ptr<ui::TForm4> sysPanel;
+    std::unique_ptr<ui::TForm5> savePanel;
+    std::unique_ptr<ui::TForm6> inputPanel;
+    std::unique_ptr<ui::TForm7> notice;
     ui::ChangeDispatch* dispatch = nullptr;
     std::vector<std::string> frames;
 };

@@ -1,5 +1,5 @@
 // The updater dialog's handlers, offscreen, with a fake HID device.
-#include "fakes.h"
+#include "tests/flashwell/fakes.h"
 #include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/picture_button.h"

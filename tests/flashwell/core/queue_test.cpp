@@ -1,5 +1,5 @@
 // The send queue: one report out per acknowledgement, repetitions, replies.
-#include "fakes.h"
+#include "tests/flashwell/fakes.h"
 #include "flashwell/core/command.h"
 #include "flashwell/core/workers.h"
 

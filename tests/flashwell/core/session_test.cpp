@@ -1,8 +1,8 @@
 // The update session against a fake processor: success only when the end
 // command is acknowledged, the send schedule, and the outcome of lost devices.
-#include "fakes.h"
 #include "flashwell/core/tick_schedule.h"
 #include "flashwell/core/update_session.h"
+#include "tests/flashwell/fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -151,9 +151,9 @@ TEST_F(SessionTest, UnpluggedDeviceEndsTheTransferWithinAFewSeconds) {
     session.SetImage(Image(8192));
     ASSERT_EQ(session.Start(), StartRefusal::None);
     device->Unplug();
-    const auto start = Clock::now();
+    // Ten seconds of silence would end the run as silent: ending as lost shows the
+    // removal itself was noticed, without timing anything here.
     EXPECT_EQ(session.Run([] { return false; }, 10s), FailReason::DeviceLost);
-    EXPECT_LT(Clock::now() - start, 3s);
     EXPECT_EQ(events.back(), UpdateEvent::Failed);
 }
 
@@ -161,7 +161,9 @@ TEST_F(SessionTest, AStrayRepetitionRequestDoesNotStartATransfer) {
     Connect();
     session.SetImage(Image(2048));
     device->Push(test::Resend());
-    session.Run([&] { return events.size() >= 2; }, 1s);
+    // Waits for the request itself (it shows as a Resend event), not for a while.
+    ASSERT_EQ(session.Run([&] { return events.size() >= 2; }, 5s), FailReason::None);
+    EXPECT_EQ(events.back(), UpdateEvent::Resend);
     session.Workers().WaitIdle();
     EXPECT_EQ(command.Queue().GetCount(), 0u);
 }

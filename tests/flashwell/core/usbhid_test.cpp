@@ -1,5 +1,5 @@
 // The reader thread and device state against a fake HID device.
-#include "fakes.h"
+#include "tests/flashwell/fakes.h"
 #include "flashwell/core/hotplug.h"
 #include "flashwell/core/usbhid.h"
 

@@ -525,11 +525,11 @@ TEST_F(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
     pc.ConnectTcp("127.0.0.1", static_cast<std::uint16_t>(sim.TcpPort()));
     ASSERT_GE(pc.tcp.Fd, 0);
     const auto request = BuildPacket(ReadMode, 7704, {}).value(); // 30/24
-    const auto sent = Clock::now();
     ASSERT_EQ(::write(pc.tcp.Fd, request.data(), request.size()),
               static_cast<ssize_t>(request.size()));
     std::vector<std::uint8_t> got;
-    while (got.size() < 9 + 11 && Clock::now() - sent < std::chrono::seconds(5)) {
+    const auto hang = Clock::now() + std::chrono::seconds(5); // a guard only
+    while (got.size() < 9 + 11 && Clock::now() < hang) {
         pollfd p{pc.tcp.Fd, POLLIN, 0};
         if (::poll(&p, 1, 100) > 0) {
             std::uint8_t buf[64];
@@ -538,19 +538,24 @@ TEST_F(SimE2eTcp, PairedRepliesLeaveAsSeparateUnits) {
             got.insert(got.end(), buf, buf + n);
         }
     }
-    EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(30));
     ASSERT_EQ(got.size(), 20u);
     EXPECT_TRUE(ChecksumOk(std::span(got).first(9)));
     EXPECT_TRUE(ChecksumOk(std::span(got).subspan(9)));
     EXPECT_EQ(got[5], 24);
     EXPECT_EQ(got[9 + 5], 64);
 
+    // The spacing as the simulator's own log records it, on its own clock: a unit
+    // leaves only once due (to half a millisecond), so this holds on any machine.
+    const auto received = SimLog(LogPath(), "rx");
+    ASSERT_EQ(received.size(), 1u);
+    const double requestAt = received[0].value("elapsed_ms").toDouble();
     std::vector<double> sentAt;
     for (const QJsonObject& o : SimLog(LogPath(), "tx")) {
         sentAt.push_back(o.value("elapsed_ms").toDouble());
     }
     ASSERT_EQ(sentAt.size(), 2u);
-    EXPECT_GE(sentAt[1] - sentAt[0], 4.0);
+    EXPECT_GE(sentAt[0] - requestAt, 29.5) << "the injected delay holds the reply back";
+    EXPECT_GE(sentAt[1] - sentAt[0], 4.0) << "the second frame leaves on its own";
 }
 
 // Firmware update over the HID socket with Flashwell's own protocol code.

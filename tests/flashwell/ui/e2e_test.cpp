@@ -3,6 +3,7 @@
 #include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/updater_dialog.h"
+#include "tests/common/sim_fixture.h"
 #include "tests/flashwell/event_wait.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -33,48 +31,31 @@ protected:
     void ShowMessage(const QString& text) override { messages << text; }
 };
 
-// dq5sim on a HID socket in a temporary folder.
-class Simulator {
-public:
-    bool Start(const QString& folder, const QStringList& extra = {}) {
-        socket = folder + "/hid.sock";
-        imageOut = folder + "/received.bin";
-        process.setProgram(QStringLiteral(DQ5SIM_PATH));
-        process.setArguments(
-            QStringList{"--no-tcp", "--hid-socket", socket, "--image-out", imageOut} + extra);
-        process.start();
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000)) {
-            return false;
-        }
-        const auto line = QJsonDocument::fromJson(process.readLine()).object();
-        return line.value("hid_socket").toString() == socket;
-    }
-    void Stop() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(5000);
-        }
-    }
-    ~Simulator() { Stop(); }
-    QProcess process;
-    QString socket;
-    QString imageOut;
-};
+// dq5sim on a HID socket in the test's folder, writing what it receives to received.bin.
+bool StartHidSim(dq5::test::SimProcess& sim, const dq5::test::TestDir& dir,
+                 const QStringList& extra = {}) {
+    return sim.Start(QStringList{"--no-tcp", "--hid-socket", dir.File("hid.sock"), "--image-out",
+                                 dir.File("received.bin")} +
+                     extra) &&
+           sim.HidSocket() == dir.File("hid.sock");
+}
 
 class FlashwellE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dir.Valid());
         ASSERT_NE(qgetenv("LD_PRELOAD").indexOf("dq5hidsim"), -1) << "runs under LD_PRELOAD";
-        ASSERT_TRUE(sim.Start(dir.path()));
-        qputenv("DQ5_HIDSIM_SOCKET", sim.socket.toUtf8());
+        ASSERT_TRUE(StartHidSim(sim, dir)) << sim.Error().toStdString();
+        qputenv("DQ5_HIDSIM_SOCKET", sim.HidSocket().toUtf8());
         ResetLinkState();
     }
     void TearDown() override { ResetLinkState(); }
 
-    QTemporaryDir dir;
-    Simulator sim;
+    QString ImageOut() const { return dir.File("received.bin"); }
+
+    dq5::test::TestDir dir;
+    dq5::test::SimProcess sim;
 };
 
 TEST_F(FlashwellE2E, BothProgramsReachDeviceConnectedWithTheKernelVersion) {
@@ -93,7 +74,7 @@ TEST_F(FlashwellE2E, BothProgramsReachDeviceConnectedWithTheKernelVersion) {
         env.insert("DQ5_FLASHWELL_TRACE", "1");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(env);
-        program.setWorkingDirectory(dir.path());
+        program.setWorkingDirectory(dir.Path());
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QString::fromUtf8(c.program), {});
         ASSERT_TRUE(program.waitForStarted(5000));
@@ -112,15 +93,14 @@ TEST_F(FlashwellE2E, BothProgramsReachDeviceConnectedWithTheKernelVersion) {
 }
 
 TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
-    sim.Stop();
-    ASSERT_TRUE(sim.Start(dir.path(), {"--repeat-at", "57"}));
+    ASSERT_TRUE(StartHidSim(sim, dir, {"--repeat-at", "57"})) << sim.Error().toStdString();
 
     auto backend = MakeHidapiBackend();
     CCommand command;
     CUSBHid hid(*backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
     command.SetDevice(&hid);
     const QString oldDir = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(dir.Path());
     {
         QuietDlg dialog(command, hid, *backend, Language::English);
         dialog.OnInitDialog(true);
@@ -133,7 +113,7 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
         for (qsizetype i = 0; i < image.size(); ++i) {
             image[i] = static_cast<char>((i * 13 + i / 977) & 0xFF);
         }
-        const QString path = dir.filePath("fw.bin");
+        const QString path = dir.File("fw.bin");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(image);
@@ -144,9 +124,7 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
         dialog.OnStart();
         dialog.OnStart(); // a second press changes nothing
         const bool done = WaitUntil(
-            [&] {
-                return dialog.OutcomeText() == "Upgrade complete" && QFile::exists(sim.imageOut);
-            },
+            [&] { return dialog.OutcomeText() == "Upgrade complete" && QFile::exists(ImageOut()); },
             60000);
         ASSERT_TRUE(done) << "queue " << command.Queue().GetCount() << " at " << g_nCurrentPos;
         EXPECT_EQ(command.Queue().GetCount(), 0u);
@@ -154,7 +132,7 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
                   "Data resend--total packets:200 current packet:57");
         EXPECT_EQ(dialog.Progress()->GetPos(), 199);
 
-        QFile received(sim.imageOut);
+        QFile received(ImageOut());
         ASSERT_TRUE(received.open(QIODevice::ReadOnly));
         QByteArray padded = image;
         padded.resize(200 * 1024, '\0');
@@ -172,34 +150,24 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
 }
 
 TEST_F(FlashwellE2E, EmptyImageRefusedThenRemovalDuringTheTransferIsAFailure) {
-    sim.Stop();
-    const QString log = dir.filePath("log.jsonl");
-    ASSERT_TRUE(sim.Start(dir.path(), {"--log", log}));
-    auto received = [&] {
-        QFile f(log);
-        int count = 0;
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                count += line.contains("\"dir\":\"rx\"") ? 1 : 0;
-            }
-        }
-        return count;
-    };
+    const QString log = dir.File("log.jsonl");
+    ASSERT_TRUE(StartHidSim(sim, dir, {"--log", log})) << sim.Error().toStdString();
+    auto received = [&] { return dq5::test::SimLog(log, QStringLiteral("rx")).size(); };
 
     auto backend = MakeHidapiBackend();
     CCommand command;
     CUSBHid hid(*backend, [&](const std::uint8_t* r, std::size_t n) { command.OnReceive(r, n); });
     command.SetDevice(&hid);
     const QString oldDir = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(dir.Path());
     {
         QuietDlg dialog(command, hid, *backend, Language::English);
         dialog.OnInitDialog(true);
         ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
-        const int afterVersion = received();
+        const std::size_t afterVersion = received();
 
         // An empty file: refused with a message, nothing goes out.
-        const QString empty = dir.filePath("empty.bin");
+        const QString empty = dir.File("empty.bin");
         QFile(empty).open(QIODevice::WriteOnly);
         dialog.LoadImageFromPath(empty);
         dialog.OnStart();
@@ -211,7 +179,7 @@ TEST_F(FlashwellE2E, EmptyImageRefusedThenRemovalDuringTheTransferIsAFailure) {
         EXPECT_EQ(received(), afterVersion);
 
         // A long transfer, and the processor goes away in the middle of it.
-        const QString path = dir.filePath("fw.bin");
+        const QString path = dir.File("fw.bin");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(2 * 1024 * 1024, '\x5A'));
@@ -219,8 +187,7 @@ TEST_F(FlashwellE2E, EmptyImageRefusedThenRemovalDuringTheTransferIsAFailure) {
         dialog.LoadImageFromPath(path);
         dialog.OnStart();
         ASSERT_TRUE(WaitUntil([&] { return g_nCurrentPos > 5; }, 10000));
-        sim.process.kill();
-        sim.process.waitForFinished(5000);
+        sim.Kill();
         EXPECT_TRUE(WaitUntil(
             [&] { return dialog.OutcomeText() == "Upgrade failed: the device was removed"; }, 5000))
             << dialog.OutcomeText().toStdString();

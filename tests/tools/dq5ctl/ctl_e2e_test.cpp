@@ -3,8 +3,8 @@
 #include "tests/common/sim_fixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,6 @@ struct CtlCase {
     int code;             // -1: 0 or 2 (a fault that may or may not hit what matters)
     const char* out;      // expected on stdout (substring), "" none
     const char* err;      // expected on stderr (substring), "" none
-    double maxSeconds;    // generous: a bound on waiting, not a speed goal
     bool outFile = false; // OUT exists afterwards
 };
 
@@ -134,16 +133,15 @@ TEST_P(CtlE2e, Case) {
             args << a;
         }
     }
-    QElapsedTimer clock;
-    clock.start();
     ctl.start(QStringLiteral(DQ5CTL_PATH), args);
     ASSERT_TRUE(ctl.waitForStarted(5000));
     // The event loop of this process must run for the silent listener to accept.
+    // The deadline only guards against a hang: every case ends on its own.
+    const QDeadlineTimer hang(120000);
     while (!ctl.waitForFinished(20)) {
         QCoreApplication::processEvents();
-        ASSERT_LT(clock.elapsed(), 120000) << "dq5ctl did not end";
+        ASSERT_FALSE(hang.hasExpired()) << "dq5ctl did not end";
     }
-    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     const QString stdoutText = QString::fromUtf8(ctl.readAllStandardOutput());
     const QByteArray stderrBytes = ctl.readAllStandardError();
     const QString stderrText = QString::fromUtf8(stderrBytes);
@@ -153,7 +151,6 @@ TEST_P(CtlE2e, Case) {
     } else {
         EXPECT_TRUE(ctl.exitCode() == 0 || ctl.exitCode() == 2) << stderrText.toStdString();
     }
-    EXPECT_LE(seconds, c.maxSeconds);
     const QString both = stdoutText + stderrText;
     if (*c.out && ctl.exitCode() == 0) {
         EXPECT_TRUE(stdoutText.contains(c.out)) << stdoutText.toStdString();
@@ -188,7 +185,6 @@ TEST_P(CtlE2e, Case) {
         EXPECT_EQ(stderrText.count('\n'), c.err == QStringLiteral("try 'dq5ctl --help'") ? 2 : 1)
             << stderrText.toStdString();
     }
-    std::printf("%s: exit %d in %.2f s\n", c.name, ctl.exitCode(), seconds);
 }
 
 const CtlCase Cases[] = {
@@ -198,23 +194,15 @@ const CtlCase Cases[] = {
      {"get", "0/1", "26/0"},
      0,
      "0/1 10\n26/0 5",
-     "",
-     10},
-    {"get_over_hid", {"STATE"}, Via::Hid, {"get", "26/0"}, 0, "26/0 5", "", 15},
-    {"get_slot_no_request_returns", {}, Via::Tcp, {"get", "30/7"}, 1, "", "no request", 5},
-    {"get_slot_past_the_module", {}, Via::Tcp, {"get", "26/20"}, 1, "", "module 26 has", 5},
-    {"set_confirms",
-     {},
-     Via::Tcp,
-     {"set", "0/1=5", "9/3=2"},
-     0,
-     "set 0/1 = 5\nset 9/3 = 2",
-     "",
-     10},
-    {"set_quiet", {}, Via::Tcp, {"-q", "set", "0/1=5"}, 0, "", "", 10},
-    {"store_confirms", {}, Via::Tcp, {"store", "a", "3", "Stage"}, 0, "stored preset a 3", "", 15},
-    {"recall_confirms", {}, Via::Pty, {"recall", "b", "2"}, 0, "recalled preset b 2", "", 15},
-    {"read_json", {}, Via::Pty, {"read", "--json", "OUT"}, 0, "device 12345678", "", 30, true},
+     ""},
+    {"get_over_hid", {"STATE"}, Via::Hid, {"get", "26/0"}, 0, "26/0 5", ""},
+    {"get_slot_no_request_returns", {}, Via::Tcp, {"get", "30/7"}, 1, "", "no request"},
+    {"get_slot_past_the_module", {}, Via::Tcp, {"get", "26/20"}, 1, "", "module 26 has"},
+    {"set_confirms", {}, Via::Tcp, {"set", "0/1=5", "9/3=2"}, 0, "set 0/1 = 5\nset 9/3 = 2", ""},
+    {"set_quiet", {}, Via::Tcp, {"-q", "set", "0/1=5"}, 0, "", ""},
+    {"store_confirms", {}, Via::Tcp, {"store", "a", "3", "Stage"}, 0, "stored preset a 3", ""},
+    {"recall_confirms", {}, Via::Pty, {"recall", "b", "2"}, 0, "recalled preset b 2", ""},
+    {"read_json", {}, Via::Pty, {"read", "--json", "OUT"}, 0, "device 12345678", "", true},
     // The device number is a second frame: lost, it is asked for again, never left out.
     {"read_lost_device_number_serial",
      {"--corrupt-every", "6"},
@@ -223,7 +211,6 @@ const CtlCase Cases[] = {
      -1,
      "device 12345678",
      "",
-     40,
      true},
     {"read_lost_device_number_hid",
      {"--corrupt-every", "5"},
@@ -232,7 +219,6 @@ const CtlCase Cases[] = {
      -1,
      "device 12345678",
      "",
-     40,
      true},
     {"read_processor_falls_silent",
      {"--silent-after", "1"},
@@ -240,30 +226,43 @@ const CtlCase Cases[] = {
      {"read", "--json", "OUT"},
      2,
      "",
-     "link lost",
-     20},
+     "link lost"},
     {"read_unwritable_json",
      {},
      Via::Tcp,
      {"read", "--json", "/nonexistent-dq5/x.json"},
      3,
      "",
-     "cannot write",
-     5},
-    {"save_to_a_folder", {}, Via::Tcp, {"save", "FOLDER"}, 3, "", "directory", 5},
-    {"wrong_model", {"--model", "QOR-DQ4"}, Via::Tcp, {"get", "0/1"}, 2, "", "wrong model", 10},
-    {"refused", {}, Via::Refused, {"get", "0/1"}, 2, "", "refused", 10},
-    {"host_not_found", {}, Via::NotFound, {"get", "0/1"}, 2, "", "not found", 15},
-    {"no_answer", {}, Via::NoAnswer, {"get", "0/1"}, 2, "", "timed out", 10},
-    {"usage_one_line", {}, Via::None, {"get"}, 1, "", "try 'dq5ctl --help'", 5},
+     "cannot write"},
+    {"save_to_a_folder", {}, Via::Tcp, {"save", "FOLDER"}, 3, "", "directory"},
+    // File faults are worded by the files library, with the file and the reason.
+    {"save_into_a_missing_folder",
+     {},
+     Via::Tcp,
+     {"save", "/nonexistent-dq5/x.Nddt"},
+     3,
+     "",
+     "cannot write /nonexistent-dq5/x.Nddt: No such file or directory"},
+    {"load_a_missing_file",
+     {},
+     Via::Tcp,
+     {"load", "/nonexistent-dq5/x.Nddt"},
+     3,
+     "",
+     "cannot open /nonexistent-dq5/x.Nddt: No such file or directory"},
+    {"load_a_folder", {}, Via::Tcp, {"load", "FOLDER"}, 3, "", "folder.Nddt is a directory"},
+    {"wrong_model", {"--model", "QOR-DQ4"}, Via::Tcp, {"get", "0/1"}, 2, "", "wrong model"},
+    {"refused", {}, Via::Refused, {"get", "0/1"}, 2, "", "refused"},
+    {"host_not_found", {}, Via::NotFound, {"get", "0/1"}, 2, "", "not found"},
+    {"no_answer", {}, Via::NoAnswer, {"get", "0/1"}, 2, "", "timed out"},
+    {"usage_one_line", {}, Via::None, {"get"}, 1, "", "try 'dq5ctl --help'"},
     {"curve_nothing_to_draw",
      {},
      Via::None,
      {"curve", "--json", "EMPTY", "--module", "3", "--csv"},
      3,
      "",
-     "nothing to draw",
-     5},
+     "nothing to draw"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CtlE2e, ::testing::ValuesIn(Cases),

@@ -1,6 +1,6 @@
 // Renders the updater dialog in both languages and its main states to PNG
 // files, for people to look at: flashwell_screenshots OUTPUT_FOLDER.
-#include "fakes.h"
+#include "tests/flashwell/fakes.h"
 #include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/picture_button.h"

@@ -1,5 +1,5 @@
 // Report bytes, image packets and reply meanings.
-#include "fakes.h"
+#include "tests/flashwell/fakes.h"
 #include "flashwell/core/command.h"
 #include "flashwell/core/protocol.h"
 
