@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
         setup.ScreenHeight = std::max(opt.Size.height(), 863);
     }
 
+#ifdef DQ5_HAVE_AUDIO
+    setup.AudioInput = [] { return std::make_unique<QtAudioCapture>(); };
+#endif
+
     // Windows in their order: main window, status window, volume/system panel, save
     // panel, input panel, new-version notice, then the communications form.
     TForm1 main(session.Store(), setup);
@@ -174,10 +178,6 @@ int main(int argc, char** argv) {
     session.SetLinkSettings(link);
     // Closing the window: the leaving notice when online.
     QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
-
-#ifdef DQ5_HAVE_AUDIO
-    main.View()->Editor().StartAnalyserCapture(std::make_unique<QtAudioCapture>());
-#endif
 
     QObject::connect(&main, &TForm1::Started, &main, [&] {
         if (opt.Language >= 0) {

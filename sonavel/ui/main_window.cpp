@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace dq5::ui {
@@ -305,12 +306,15 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     ResolveControls();
     ApplyBindings();
 
-    // 3. EQ view is prepared by its own constructor; 4. the analyser capture is
-    // started by the program (it owns the audio input); 5. Qt paints double-buffered.
+    // 3. EQ view is prepared by its own constructor; 5. Qt paints double-buffered.
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
     timer1_->setInterval(10);
     connect(timer1_, &QTimer::timeout, this, [this] { view_->Timer1Timer(); });
+    // 4. Without an input the analyser cannot be switched on.
+    if (setup.AudioInput) {
+        view_->Editor().StartAnalyserCapture(setup.AudioInput());
+    }
 
     ConnectShell();
     const int minH = state_.ScreenHeight > 780 ? 780 : state_.ScreenHeight - 50;
@@ -1062,6 +1066,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
             default:
                 break;
             }
+        }
+    }
+    // The window's wheel: while a value edit is active it steps that edit, from
+    // wherever the mouse is over the window, and the event goes no further.
+    if (e->type() == QEvent::Wheel) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w != nullptr && w->window() == this &&
+            view_->FormMouseWheel(static_cast<QWheelEvent*>(e)->angleDelta().y())) {
+            e->accept();
+            return true;
         }
     }
     return QWidget::eventFilter(watched, e);

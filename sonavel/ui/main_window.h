@@ -3,6 +3,7 @@
 // navigation column, sub-tab strip, page area, EQ panel), page choice, the floating
 // panels' buttons, keys, the 10 ms timer and the start-up steps.
 
+#include "sonavel/eq/audio_source.h"
 #include "sonavel/eq/eq_view_host.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/model/page_select.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +61,8 @@ struct WindowSetup {
     QString DataDir;     // for folders when ProgramDir is not writable; empty: default
     int ScreenWidth = 0; // 0: the primary screen's size
     int ScreenHeight = 0;
+    // The analyser's audio input, opened at creation; empty: no capture.
+    std::function<std::unique_ptr<AudioSource>()> AudioInput;
 };
 
 class TForm1 : public QWidget, public EqViewHost, public SessionObserver {

@@ -1,7 +1,10 @@
 // The editor window with its dispatch, linked to dq5sim over TCP on loopback:
-// the read reaches the music page, and slider moves and volume keys reach the
-// simulator once per changed value.
+// the read reaches the music page, and slider moves, EQ point drags and volume
+// keys reach the simulator once per changed value.
+#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/eq/eq_points.h"
 #include "sonavel/link/qt/comm_form.h"
+#include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
@@ -13,16 +16,34 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace dq5::test {
 namespace {
 
 using ui::Slider;
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
+           Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Moves of the mouse while a point is held, relative to the press; the image
+// follows the mouse, so each move lands at the same spot of the image.
+struct Step {
+    int Dx;
+    int Dy;
+};
+constexpr Step DragSteps[] = {{1, 0},  {8, -4}, {8, -4}, {1, 0},   {0, 0},
+                              {12, 0}, {0, 9},  {-6, 3}, {20, -6}, {-1, 0}};
 
 class EditorE2e : public SimTest {
 protected:
@@ -124,6 +145,78 @@ TEST_F(EditorE2e, FastDragKeepsOneFrameInFlightAndEndsWithTheLastValue) {
     EXPECT_LE(got.size(), 2u); // the first move, then the merged rest
     EXPECT_EQ(got.back(), 150);
     EXPECT_EQ(session.Store().DeviceValue(MakeAddr(0, 12)), 150);
+}
+
+TEST_F(EditorE2e, DraggedBandPointSendsEachChangedValueOnceFromItsMove) {
+    EqCurveView* view = window->View();
+    const DragState& drag = view->Editor().Drag();
+    QWidget* ep = view->PointImage(3); // music band 4
+    ASSERT_TRUE(ep->isVisible());
+    const ModuleAddr freq = MakeAddr(0, EqSlot(0, 3, 1));
+    const ModuleAddr gain = MakeAddr(0, EqSlot(0, 3, 2));
+    std::vector<int> freqs;
+    std::vector<int> gains;
+    Mouse(ep, QEvent::MouseButtonPress, {8, 8}, Qt::LeftButton, Qt::LeftButton);
+    for (const Step& s : DragSteps) {
+        Mouse(ep, QEvent::MouseMove, {8 + s.Dx, 8 + s.Dy}, Qt::NoButton, Qt::LeftButton);
+        // The move itself dispatched what it changed: nothing is left for the tick.
+        EXPECT_EQ(drag.SentFreqRaw, drag.PendingFreqRaw);
+        EXPECT_EQ(drag.SentGainRaw, drag.PendingGainRaw);
+        const int f = session.Store().UiValue(freq);
+        const int g = session.Store().UiValue(gain);
+        if (freqs.empty() || freqs.back() != f) {
+            freqs.push_back(f);
+        }
+        if (gains.empty() || gains.back() != g) {
+            gains.push_back(g);
+        }
+        ASSERT_TRUE(WaitIdle());
+    }
+    Mouse(ep, QEvent::MouseButtonRelease, {8, 8}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(WaitIdle());
+    // The first entries are the values before the drag, which were not sent.
+    freqs.erase(freqs.begin());
+    gains.erase(gains.begin());
+    ASSERT_GE(freqs.size(), 3u);
+    ASSERT_GE(gains.size(), 3u);
+    EXPECT_EQ(WritesTo(0, SlotOf(freq)), freqs);
+    EXPECT_EQ(WritesTo(0, SlotOf(gain)), gains);
+    // The last position, in the picture's terms.
+    const auto& geo = view->Editor().Geometry();
+    EXPECT_EQ(freqs.back(), ParseValue(scale::BandFreq, std::round(geo.XToFreq(ep->x() + 8))));
+    EXPECT_EQ(gains.back(), std::lround((geo.YToGain(ep->y() + 8) + 24) * 5));
+}
+
+TEST_F(EditorE2e, FastPointDragKeepsOneFrameInFlightAndEndsAtTheLastPosition) {
+    ASSERT_TRUE(WaitIdle());
+    EqCurveView* view = window->View();
+    QWidget* ep = view->PointImage(5); // music band 6
+    const ModuleAddr freq = MakeAddr(0, EqSlot(0, 5, 1));
+    const ModuleAddr gain = MakeAddr(0, EqSlot(0, 5, 2));
+    std::vector<int> freqs;
+    std::vector<int> gains;
+    Mouse(ep, QEvent::MouseButtonPress, {8, 8}, Qt::LeftButton, Qt::LeftButton);
+    // No event runs in between, so no answer can come: every move changes both
+    // values, and the two addresses alternate, so nothing merges.
+    for (int i = 0; i < 30; ++i) {
+        Mouse(ep, QEvent::MouseMove, {8 + 3, 8 + (i % 2 == 0 ? 2 : -2)}, Qt::NoButton,
+              Qt::LeftButton);
+        freqs.push_back(session.Store().UiValue(freq));
+        gains.push_back(session.Store().UiValue(gain));
+    }
+    Mouse(ep, QEvent::MouseButtonRelease, {8, 8}, Qt::LeftButton, Qt::NoButton);
+    for (std::size_t i = 1; i < freqs.size(); ++i) {
+        ASSERT_NE(freqs[i], freqs[i - 1]) << i;
+        ASSERT_NE(gains[i], gains[i - 1]) << i;
+    }
+    // The first frequency is out, everything else waits behind it.
+    EXPECT_EQ(session.Lifecycle().Send().Queue().Size(),
+              static_cast<int>(freqs.size() + gains.size()) - 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(WritesTo(0, SlotOf(freq)), freqs);
+    EXPECT_EQ(WritesTo(0, SlotOf(gain)), gains);
+    EXPECT_EQ(session.Store().DeviceValue(freq), freqs.back());
+    EXPECT_EQ(session.Store().DeviceValue(gain), gains.back());
 }
 
 TEST_F(EditorE2e, VolumeKeysStepEachVolumeOnce) {

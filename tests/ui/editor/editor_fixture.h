@@ -18,6 +18,7 @@
 
 #include <cstdio>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ namespace dq5::test {
 
 class EditorFixture {
 public:
-    EditorFixture() {
+    // `audio` is the analyser's input the window opens at creation (none when empty).
+    explicit EditorFixture(std::function<std::unique_ptr<AudioSource>()> audio = {}) {
         session.AttachDriver(driver);
         auto& s = session.Lifecycle().Sender();
         s.SetTransport(CommType::Hid, &wire);
@@ -41,6 +43,7 @@ public:
         setup.ProgramDir = dir.path();
         setup.ScreenWidth = 1400;
         setup.ScreenHeight = 900;
+        setup.AudioInput = std::move(audio);
         window = std::make_unique<ui::TForm1>(session.Store(), setup);
         sysPanel = std::make_unique<ui::TForm4>(window->Kit(), nullptr);
         savePanel = std::make_unique<ui::TForm5>(window->Kit(), nullptr);
