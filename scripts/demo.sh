@@ -11,7 +11,7 @@ OUT="$ROOT/build/demo"
 mkdir -p "$OUT"
 SIM="$BIN/tools/dq5sim/dq5sim"
 CTL="$BIN/tools/dq5ctl/dq5ctl"
-EDITOR="$BIN/sonavel/Sonavel"
+EDITOR="$BIN/sonavel/ui/Sonavel"
 
 if [[ ! -x "$SIM" ]]; then
   echo "demo: built; the simulated processor is not part of this build yet."
