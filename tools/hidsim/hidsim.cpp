@@ -25,6 +25,8 @@ struct hid_device_ {
 
 namespace {
 
+// The device's own ids, kept apart from the programs' copy on purpose: a wrong id
+// on the PC side must fail against the simulated device as it would against a real one.
 constexpr unsigned short kVendorId = 0x1984;
 constexpr unsigned short kProductId = 0x0419;
 constexpr const wchar_t* kProduct = L"DQ5 (simulated)";
