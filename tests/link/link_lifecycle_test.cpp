@@ -389,14 +389,14 @@ TEST_P(SilenceTest, FirstRequestOfTheReadIsBounded) {
 
 TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     LinkSettings s;
-    s.TcpHost = "10.1.2.3";
+    s.TcpHost = "127.0.0.3";
     s.TcpPort = "8899";
     link.Configure(s);
     link.HidCtlDeviceChange({});
     EXPECT_TRUE(link.NoHidSeen());
     EXPECT_EQ(link.Comm(), CommType::Tcp); // no serial entry selected
     link.Timer1Timer();
-    EXPECT_EQ(driver.tcpHost, "10.1.2.3");
+    EXPECT_EQ(driver.tcpHost, "127.0.0.3");
     EXPECT_EQ(driver.tcpPort, 8899);
     EXPECT_EQ(obs.view.Transport.Which, TransportLabel::Kind::Network);
     silent = true;

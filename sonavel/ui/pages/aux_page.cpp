@@ -67,14 +67,14 @@ QWidget* BuildAuxPage(const PageKit& kit, QWidget* parent) {
 
     auto* right = new QVBoxLayout;
     right->addWidget(inner, 1);
-    auto* spec = NewGroup("频谱", "Spectrum", page, &g, "PinPuGroupBox");
-    auto* pp = Named(new BitmapButton(QString(), spec), "PinPPBtn");
+    auto* spectrum = NewGroup("频谱", "Spectrum", page, &g, "PinPuGroupBox");
+    auto* pp = Named(new BitmapButton(QString(), spectrum), "PinPPBtn");
     Tr(pp, "频谱", "Spectrum");
-    auto* dcf = Named(new BitmapButton(QString(), spec), "PinDCFBtn");
+    auto* dcf = Named(new BitmapButton(QString(), spectrum), "PinDCFBtn");
     Tr(dcf, "低触发", "Normal");
     g->addWidget(pp, 0, 0);
     g->addWidget(dcf, 0, 1);
-    right->addWidget(spec);
+    right->addWidget(spectrum);
     row->addLayout(right, 1);
     return page;
 }
