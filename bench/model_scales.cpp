@@ -1,3 +1,4 @@
+// Benchmarks of the value scales: every raw value of every scale to its text.
 #include "sonavel/model/scales.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// The curve points of a channel loaded from its module, and its summed curve.
 #include "sonavel/eq/eq_points.h"
 
 #include "sonavel/model/parameter_store.h"

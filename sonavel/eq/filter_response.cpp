@@ -1,3 +1,4 @@
+// Response of EQ bands and high/low-pass filters on the 463-position display grid.
 #include "sonavel/eq/filter_response.h"
 
 #include <algorithm>

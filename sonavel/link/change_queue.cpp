@@ -1,3 +1,4 @@
+// The queue of changes waiting for the answer to the frame in flight (newest entry merged).
 #include "sonavel/link/change_queue.h"
 
 namespace dq5 {

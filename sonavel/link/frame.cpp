@@ -1,3 +1,4 @@
+// Command frames, long packets and HID reports: building and checksums.
 #include "sonavel/link/frame.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// FrameSender: frames and packets written to the transport CommType names.
 #include "sonavel/link/sender.h"
 
 #include <algorithm>

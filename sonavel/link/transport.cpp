@@ -1,3 +1,4 @@
+// Transport diagnostics: the history lines for writes, reads and their errors (passwords masked).
 #include "sonavel/link/transport.h"
 
 #include <cstdio>

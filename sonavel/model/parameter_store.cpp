@@ -1,3 +1,4 @@
+// The parameter store: both mirrors, the selections and the editor-to-device remap.
 #include "sonavel/model/parameter_store.h"
 
 #include "sonavel/model/tables.h"

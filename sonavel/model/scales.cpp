@@ -1,3 +1,4 @@
+// Value scales: raw values to display texts and back, key steps and entry rules.
 #include "sonavel/model/scales.h"
 
 #include "sonavel/model/parameter_store.h"

@@ -1,3 +1,4 @@
+// Module tables: slot counts, equaliser layout, default frequencies and reset slots.
 #include "sonavel/model/tables.h"
 
 namespace dq5 {

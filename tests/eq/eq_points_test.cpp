@@ -1,3 +1,4 @@
+// Tests of the filter-point table and per-point arrays.
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"

@@ -1,3 +1,4 @@
+// Tests of the band and filter response math.
 #include "sonavel/eq/filter_response.h"
 
 #include <gtest/gtest.h>

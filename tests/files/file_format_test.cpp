@@ -1,3 +1,4 @@
+// Tests of the scrambled line format and safe file names.
 #include "sonavel/files/file_format.h"
 #include "sonavel/model/tables.h"
 

@@ -1,3 +1,4 @@
+// Tests of saving, checking and loading parameter and EQ files.
 #include "sonavel/files/param_files.h"
 #include "sonavel/model/tables.h"
 #include "tests/files/recording_file_ui.h"

@@ -1,3 +1,4 @@
+// Tests of frames, packets and HID reports against worked byte examples.
 #include "sonavel/link/frame.h"
 #include "sonavel/link/sender.h"
 #include "tests/link/recording_transport.h"

@@ -1,3 +1,4 @@
+// Tests of the receive parser on serial, TCP and HID input.
 #include "sonavel/link/receive_parser.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/recording_link_events.h"

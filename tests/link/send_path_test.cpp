@@ -1,3 +1,4 @@
+// Tests of the send path: queue, acknowledgements, keep-alive and timeouts.
 #include "sonavel/link/send_path.h"
 #include "tests/link/recording_link_events.h"
 #include "tests/link/recording_transport.h"

@@ -1,3 +1,4 @@
+// Tests of the parameter store and the address remap.
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/tables.h"
 

@@ -1,3 +1,4 @@
+// Tests of the value scales, their texts and the entry rules.
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 

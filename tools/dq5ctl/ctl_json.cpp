@@ -1,3 +1,4 @@
+// dq5ctl's JSON state: the processor's values and names written and read back (no passwords).
 #include "tools/dq5ctl/ctl_json.h"
 
 #include <QJsonArray>

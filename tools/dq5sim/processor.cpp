@@ -1,3 +1,4 @@
+// The simulated processor's logic: request units in, reply units out, state and update side.
 #include "tools/dq5sim/processor.h"
 
 #include "sonavel/model/tables.h"

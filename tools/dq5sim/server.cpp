@@ -1,3 +1,4 @@
+// dq5sim's transports on the Qt event loop: TCP server, pseudo-terminal, HID socket.
 #include "tools/dq5sim/server.h"
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// The simulated processor's state: values, names, passwords and identity; JSON in and out.
 #include "tools/dq5sim/sim_state.h"
 
 #include "sonavel/model/parameter_store.h"

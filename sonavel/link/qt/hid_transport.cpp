@@ -1,3 +1,4 @@
+// The USB HID transport: hidapi device, reader thread, reports handed to the window thread.
 #include "sonavel/link/qt/hid_transport.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The serial transport over QSerialPort (115200 Bd, 8N1).
 #include "sonavel/link/qt/serial_transport.h"
 
 #include <QSerialPortInfo>

@@ -1,3 +1,4 @@
+// The TCP transport over QTcpSocket.
 #include "sonavel/link/qt/tcp_transport.h"
 
 namespace dq5 {
