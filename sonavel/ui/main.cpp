@@ -1,8 +1,8 @@
 // Sonavel: the DQ5 editor program. Creates its windows in their fixed order and runs.
-#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/link/qt/comm_form.h"
 #include "sonavel/link/qt/serial_transport.h"
-#include "sonavel/link/qt/status_window.h"
+#include "sonavel/ui/status_window.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/texts.h"
@@ -13,7 +13,7 @@
 #include "sonavel/ui/style.h"
 
 #ifdef DQ5_HAVE_AUDIO
-#include "sonavel/eq/qt_audio_capture.h"
+#include "sonavel/ui/curve/qt_audio_capture.h"
 #endif
 
 #include <QApplication>

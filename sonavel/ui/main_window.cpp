@@ -1,9 +1,9 @@
 // The main window shell: regions, page choice, panels, keys, timer and start-up.
 #include "sonavel/ui/main_window.h"
 
-#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
-#include "sonavel/link/qt/link_texts.h"
+#include "sonavel/ui/link_texts.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"

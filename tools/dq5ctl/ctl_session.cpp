@@ -2,7 +2,7 @@
 #include "tools/dq5ctl/ctl_session.h"
 
 #include "sonavel/link/link_lifecycle.h"
-#include "sonavel/link/qt/link_texts.h"
+#include "sonavel/ui/link_texts.h"
 #include "sonavel/link/qt/serial_transport.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Change dispatch, handler families and page refresh of the editor window.
 #include "sonavel/ui/editor/change_dispatch.h"
 
-#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
-#include "sonavel/link/qt/link_texts.h"
+#include "sonavel/ui/link_texts.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"

@@ -1,6 +1,6 @@
 // The handler families of the editor pages, connected by control kind.
 #include "sonavel/eq/eq_curve_editor.h"
-#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/model/parameter_store.h"

@@ -1,7 +1,7 @@
 // The editor window with its dispatch, linked to dq5sim over TCP on loopback:
 // the read reaches the music page, and slider moves, EQ point drags and volume
 // keys reach the simulator once per changed value.
-#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/link/qt/comm_form.h"
 #include "sonavel/model/scales.h"

@@ -1,5 +1,5 @@
 // Text table of the link: status texts, message boxes and transport labels.
-#include "sonavel/link/qt/link_texts.h"
+#include "sonavel/ui/link_texts.h"
 
 namespace dq5 {
 

@@ -1,5 +1,5 @@
 // EQ curve view widgets: they show EqCurveEditor's state and forward mouse events.
-#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // The status window follows the link view in the interface language.
-#include "sonavel/link/qt/status_window.h"
+#include "sonavel/ui/status_window.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,5 +1,5 @@
 // Qt Multimedia capture of the default input on its own thread.
-#include "sonavel/eq/qt_audio_capture.h"
+#include "sonavel/ui/curve/qt_audio_capture.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,5 +1,5 @@
 // The Qt audio capture reports a missing input instead of hanging or crashing.
-#include "sonavel/eq/qt_audio_capture.h"
+#include "sonavel/ui/curve/qt_audio_capture.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

@@ -1,7 +1,7 @@
 // The link status window TForm2.
-#include "sonavel/link/qt/status_window.h"
+#include "sonavel/ui/status_window.h"
 
-#include "sonavel/link/qt/link_texts.h"
+#include "sonavel/ui/link_texts.h"
 
 #include <QLabel>
 #include <QProgressBar>
