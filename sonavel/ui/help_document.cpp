@@ -12,7 +12,7 @@ QString ChooseHelpDocument(const QString& programDir, int language,
         return exists ? exists(path) : QFileInfo(path).isFile();
     };
     const QDir dir(programDir);
-    const QString own = dir.filePath(language == 1 ? ChineseGuideName : EnglishGuideName);
+    QString own = dir.filePath(language == 1 ? ChineseGuideName : EnglishGuideName);
     const QString other = dir.filePath(language == 1 ? EnglishGuideName : ChineseGuideName);
     if (isFile(own)) {
         return own;
