@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-l10n-tools libgl-dev
   libhidapi-dev libudev-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk fonts-liberation2
+  xvfb xauth fonts-noto-cjk fonts-liberation2 poppler-utils
   clang libclang-rt-dev ccache
 )
 

@@ -10,6 +10,7 @@
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/forms.h"
+#include "sonavel/ui/help_document.h"
 #include "sonavel/ui/pages/page_common.h"
 #include "sonavel/ui/pages/pages.h"
 #include "sonavel/ui/style.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -958,8 +960,18 @@ void TForm1::MaximiseRestore() {
 }
 
 void TForm1::OpenHelp() {
-    const QString path = QDir(state_.Dirs.ProgramDir).filePath("dq5_help.pdf");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString path = ChooseHelpDocument(state_.Dirs.ProgramDir, state_.Language);
+    if (!path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, QString(),
+                                path.isEmpty()
+                                    ? HelpMissingText(state_.Dirs.ProgramDir, state_.Language)
+                                    : HelpNotOpenedText(path, state_.Language),
+                                QMessageBox::Ok, this);
+    box->setObjectName("HelpMessageBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TForm1::Translate(int language) {

@@ -6,6 +6,7 @@
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/forms.h"
+#include "sonavel/ui/help_document.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/style.h"
 
@@ -17,6 +18,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +268,19 @@ TEST_F(MainWindowTest, WrongModelShowsTheNoticeAndCancelHidesIt) {
     ASSERT_TRUE(notice->isVisible());
     QTest::mouseClick(notice->findChild<QWidget*>("RzBmpButton1"), Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(MainWindowTest, HelpWithoutAGuideSaysSoInTheInterfaceLanguage) {
+    Open(); // the program folder is an empty scratch folder
+    for (int language : {1, 0}) {
+        win->Translate(language);
+        win->findChild<QAction*>("HelpMenuItem")->trigger();
+        auto* box = win->findChild<QMessageBox*>("HelpMessageBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), HelpMissingText(dir.path(), language));
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The pages are laid out for Arial's widths: the font asks for it by name, then for
