@@ -483,6 +483,26 @@ TEST_F(DialogTest, StartBetweenTheReadersHandOverAndTheDialogsCallWaitsForTheRep
     EXPECT_EQ(command.Queue().GetCount(), 3u * 18u + 1u);
 }
 
+// A text reply in the middle of a transfer empties the queue: the transfer is
+// over, but the processor is there and answering, so the dialog stays usable.
+TEST_F(DialogTest, TextReplyDuringATransferEndsItButKeepsTheConnection) {
+    backend.Plug(); // answers nothing: the transfer waits for its first acknowledgement
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
+    Connect();
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    ASSERT_TRUE(dlg.Session().Sending());
+    Connect("KX_HID_CORE_VERSIONS+V1.2.1+");
+    EXPECT_EQ(dlg.OutcomeText(), "Upgrade failed: the device interrupted the transfer");
+    EXPECT_EQ(StatusText(), "device connected");
+    EXPECT_EQ(VersionText(), "Kernel Version:V1.2.1");
+    EXPECT_TRUE(hid.IsReading());
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    EXPECT_TRUE(dlg.Session().Sending()) << "Start works again";
+}
+
 TEST_F(DialogTest, TitleShowsTheRepetitionOnlyUntilItIsOver) {
     using E = UpdateEvent;
     const QString resend = "Data resend--total packets:3 current packet:1";
