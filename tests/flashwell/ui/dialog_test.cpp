@@ -85,7 +85,7 @@ protected:
         return *dialog;
     }
     QString WriteImage(const QString& name, std::size_t size) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         QByteArray bytes(static_cast<qsizetype>(size), '\0');
