@@ -147,6 +147,7 @@ void CCommand::Tell(unsigned message) {
 }
 
 int CCommand::OnReceive(const std::uint8_t* report, std::size_t length) {
+    ++m_replies;
     switch (ClassifyReply(report, length)) {
     case ReplyKind::Text:
         SetReplyText(ReplyTextOf(report, length));

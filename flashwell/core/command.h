@@ -88,6 +88,8 @@ public:
     bool WaitingForAck() const;
     // Reports the device refused since the start (a write error).
     std::size_t WriteFailures() const { return m_writeFailures; }
+    // Input reports received since the start, whatever they said.
+    std::size_t Replies() const { return m_replies; }
 
 private:
     void Tell(unsigned message);
@@ -100,6 +102,7 @@ private:
     std::shared_ptr<const ImageBytes> m_transferImage;
     std::size_t m_transferSize = 0;
     std::atomic<std::size_t> m_writeFailures{0};
+    std::atomic<std::size_t> m_replies{0};
 };
 
 } // namespace flashwell

@@ -22,6 +22,9 @@ constexpr unsigned kAckArrived = 0xFFFE;
 // How often an open tick looks for the acknowledgement it waits for.
 constexpr auto kAckPoll = std::chrono::microseconds(50);
 
+// The send tick's silence watch: the transfer's processor said nothing for too long.
+constexpr unsigned kNoAnswer = 0xFFFD;
+
 } // namespace
 
 CUpdateSession::CUpdateSession(CCommand& command, CUSBHid& usbHid)
@@ -68,8 +71,15 @@ bool CUpdateSession::AskVersion() {
     return m_command.QueueCommand(kCmdReadCoreVersions);
 }
 
+bool CUpdateSession::IsConnected() const {
+    // The reader sets g_bConnected before this thread has processed the
+    // reply (and before it has emptied the queue): acting on the flag alone
+    // would start work that the late reply then discards.
+    return m_state != UpdateState::Idle && g_bConnected;
+}
+
 bool CUpdateSession::SingleCommand(int code) {
-    return g_bConnected && m_command.QueueCommand(code);
+    return IsConnected() && m_command.QueueCommand(code);
 }
 
 void CUpdateSession::SetImage(std::shared_ptr<const ImageBytes> image) {
@@ -78,7 +88,7 @@ void CUpdateSession::SetImage(std::shared_ptr<const ImageBytes> image) {
 }
 
 StartRefusal CUpdateSession::Start() {
-    if (!g_bConnected) {
+    if (!IsConnected()) {
         return StartRefusal::NotConnected;
     }
     const auto image = m_command.Image();
@@ -89,6 +99,7 @@ StartRefusal CUpdateSession::Start() {
         return StartRefusal::Busy;
     }
     m_state = UpdateState::Sending;
+    m_lastAnswer.reset();
     m_workers.StartAddSendQueue();
     return StartRefusal::None;
 }
@@ -104,6 +115,7 @@ void CUpdateSession::Reset() {
     m_command.Queue().RemoveAll();
     m_state = UpdateState::Idle;
     m_tickOpen = false;
+    m_lastAnswer.reset();
     std::lock_guard lock(m_lock);
     m_pending.clear();
 }
@@ -133,7 +145,22 @@ void CUpdateSession::DeviceRemoved() {
     Fail(FailReason::DeviceLost);
 }
 
+void CUpdateSession::WatchSilence(Clock::time_point now) {
+    if (m_state != UpdateState::Sending) {
+        return;
+    }
+    const std::size_t replies = m_command.Replies();
+    if (!m_lastAnswer || replies != m_repliesSeen) {
+        m_repliesSeen = replies;
+        m_lastAnswer = now;
+    } else if (now - *m_lastAnswer >= kNoAnswerLimit) {
+        m_lastAnswer = now; // told once; Process ends the transfer
+        Post(kNoAnswer);
+    }
+}
+
 std::optional<int> CUpdateSession::Tick(Clock::time_point now) {
+    WatchSilence(now);
     if (!m_schedule.TakeTick(now, kEarlyTick)) {
         return std::nullopt;
     }
@@ -221,6 +248,12 @@ void CUpdateSession::Process() {
         case kDeviceFailed:
             if (m_state != UpdateState::Idle) {
                 Fail(FailReason::DeviceLost);
+                return;
+            }
+            continue;
+        case kNoAnswer:
+            if (m_state == UpdateState::Sending) {
+                Fail(FailReason::NoAnswer);
                 return;
             }
             continue;

@@ -59,6 +59,9 @@ class CUpdateSession : public IDialogMessages {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // A transfer whose processor says nothing for this long has failed.
+    static constexpr Clock::duration kNoAnswerLimit = std::chrono::seconds(10);
+
     CUpdateSession(CCommand& command, CUSBHid& usbHid);
     ~CUpdateSession() override;
     CUpdateSession(const CUpdateSession&) = delete;
@@ -74,9 +77,13 @@ public:
     bool OpenDevice();
     // Queues the version request.
     bool AskVersion();
+    // Connected as the driver sees it: the version reply has been processed
+    // here, not merely received by the reader.
+    bool IsConnected() const;
     // Prepare, Reset, Jump: only while connected.
     bool SingleCommand(int code);
-    // Queues the loaded image from packet 0 on the Start worker.
+    // Queues the loaded image from packet 0 on the Start worker; only while
+    // connected.
     StartRefusal Start();
     // The image Start will send; null or empty means nothing is loaded.
     void SetImage(std::shared_ptr<const ImageBytes> image);
@@ -89,7 +96,9 @@ public:
     void Shutdown();
 
     // The send tick, when the schedule says one is due at `now`. Returns the
-    // progress position when a send, check or end command went out.
+    // progress position when a send, check or end command went out. It also
+    // watches a transfer: kNoAnswerLimit without any reply ends it as NoAnswer
+    // (through Process).
     std::optional<int> Tick(Clock::time_point now);
     void StartTicks(Clock::time_point now) { m_schedule.Start(now); }
     const CTickSchedule& Schedule() const { return m_schedule; }
@@ -118,6 +127,7 @@ private:
     void Post(unsigned message);
     void Fail(FailReason reason);
     void NoteWriteFailures();
+    void WatchSilence(Clock::time_point now);
 
     CCommand& m_command;
     CUSBHid& m_usbHid;
@@ -131,6 +141,10 @@ private:
     // open, and the acknowledgement sends the next report if it comes in time.
     std::atomic<bool> m_tickOpen{false};
     FailReason m_lastFailure = FailReason::None;
+    // The silence watch of a transfer: the reply count last seen, and the
+    // tick time it was first seen at (none until the transfer's first tick).
+    std::size_t m_repliesSeen = 0;
+    std::optional<Clock::time_point> m_lastAnswer;
 
     std::mutex m_lock;
     std::vector<unsigned> m_pending; // messages, and the session's own news

@@ -66,20 +66,24 @@ int CCustomerDrawStatic::TextHeight(int width) const {
         .height();
 }
 
-void CCustomerDrawStatic::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (!m_transparent) {
-        p.fillRect(rect(), m_bkColor);
-    }
-    p.setPen(m_textColor);
+QFont CCustomerDrawStatic::DrawnFont() const {
     QFont f = font();
     if (m_shrinkToFit) {
         while (f.pixelSize() > 10 && QFontMetrics(f).horizontalAdvance(m_text) > width()) {
             f.setPixelSize(f.pixelSize() - 1);
         }
     }
-    p.setFont(f);
-    p.drawText(rect(), static_cast<int>(m_alignment) | Qt::TextWordWrap, m_text);
+    return f;
+}
+
+void CCustomerDrawStatic::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!m_transparent) {
+        p.fillRect(rect(), m_bkColor);
+    }
+    p.setPen(m_textColor);
+    p.setFont(DrawnFont());
+    p.drawText(rect(), DrawFlags(), m_text);
 }
 
 } // namespace flashwell

@@ -25,6 +25,10 @@ public:
     void SetShrinkToFit(bool on);
     // Height the text takes when wrapped at `width` in the control's font.
     int TextHeight(int width) const;
+    // The font the text is drawn in: the control's, or smaller when it shrinks to fit.
+    QFont DrawnFont() const;
+    // How the text is laid out in the control.
+    int DrawFlags() const { return static_cast<int>(m_alignment) | Qt::TextWordWrap; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -20,6 +20,7 @@ public:
     void SetTextColor(const QColor& normal, const QColor& hover);
     // Caption font height in pixels; smaller sizes are raised to 15.
     void SetCaptionFont(int pixelHeight);
+    QFont CaptionFont() const { return m_font; }
     void SetCaptionMargin(int margin);
     void SetCaptionOffset(int offset);
 

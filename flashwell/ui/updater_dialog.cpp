@@ -114,21 +114,23 @@ void CFlashwellDlg::CreateControls() {
         control->SetTextColor(color);
         return control;
     };
+    const QRect minimiseAt = Dlu(418, 4, 15, 14);
+    const QRect logoAt = Dlu(204, 28, 57, 53);
     m_title = makeStatic(IDC_TITLE, Dlu(8, 5, 300, 12), 21, true, kWhite);
-    {
-        // The 21-pixel bold title is taller than its template box: give it its
-        // full line and centre it in the top band, so nothing is cut below.
-        QRect title = m_title->geometry();
-        const int height = std::max(title.height(), QFontMetrics(m_title->font()).height() + 2);
-        title.setTop((kTopBandHeight - height) / 2);
-        title.setHeight(height);
-        m_title->setGeometry(title);
-    }
+    // The repetition title with five-digit packet numbers is wider than the
+    // template's box: the band is free up to the minimise button.
+    m_title->setGeometry(
+        m_title->geometry().adjusted(0, 0, minimiseAt.left() - 8 - m_title->geometry().right(), 0));
     m_status = makeStatic(IDC_STATUS, Dlu(90, 61, 160, 14), 20, false, kWhite);
+    // The status box reaches under the logo: its text must end before it.
+    m_status->setGeometry(
+        m_status->geometry().adjusted(0, 0, logoAt.left() - 1 - m_status->geometry().right(), 0));
     m_progressCaption =
         makeStatic(IDC_PROGRESS_CAPTION, Dlu(95, 132, 190, 14), 20, false, kSoftText);
     m_progressCaption->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_version = makeStatic(IDC_VERSION, Dlu(15, 190, 250, 14), 20, false, kWhite);
+    // The version is the processor's text: a long one is drawn smaller, not cut.
+    m_version->SetShrinkToFit(true);
     const int instructionTops[5] = {140, 154, 168, 182, 196};
     for (int i = 0; i < 5; ++i) {
         m_instructions[i] =
@@ -143,7 +145,7 @@ void CFlashwellDlg::CreateControls() {
         button->move(at);
         return button;
     };
-    m_min = makeButton(IDC_MIN, Dlu(418, 4, 15, 14).topLeft());
+    m_min = makeButton(IDC_MIN, minimiseAt.topLeft());
     m_min->SetBitmaps(2001, 2002, 2003);
     m_close = makeButton(IDC_CLOSE, Dlu(438, 4, 15, 14).topLeft());
     m_close->SetBitmaps(2007, 2008, 2009);
@@ -170,7 +172,7 @@ void CFlashwellDlg::CreateControls() {
     m_picture = new QLabel(this);
     const QPixmap logo = Picture(kPicLogo);
     m_picture->setPixmap(logo);
-    m_picture->setGeometry(QRect(Dlu(204, 28, 57, 53).topLeft(), logo.size()));
+    m_picture->setGeometry(QRect(logoAt.topLeft(), logo.size()));
 
     connect(m_min, &QAbstractButton::clicked, this, &CFlashwellDlg::OnMinimise);
     connect(m_close, &QAbstractButton::clicked, this, &CFlashwellDlg::OnCloseButton);
@@ -267,6 +269,7 @@ void CFlashwellDlg::OnInitDialog(bool watchDevices) {
     for (auto* button : m_buttons) {
         button->SetBitmaps(first, first + 1, first + 2);
     }
+    FitTextBoxes();
     if (english) {
         LayOutEnglishInstructions();
     }
@@ -285,6 +288,32 @@ void CFlashwellDlg::OnInitDialog(bool watchDevices) {
             ShowMessage(LoadErrorText(m_texts, result.error));
         }
         m_progress->SetPos(0);
+    }
+}
+
+void CFlashwellDlg::FitTextBoxes() {
+    // The template's boxes are one Latin line high; a line of Chinese (its
+    // fallback face) is taller, and an outcome under the progress bar may
+    // take two lines. The boxes grow downwards to hold them.
+    auto fit = [this](CCustomerDrawStatic* label, int lines) {
+        const int line =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, label->width(), 1000), label->DrawFlags(), Tr(1))
+                .height();
+        QRect box = label->geometry();
+        box.setHeight(std::max(box.height(), lines * line));
+        label->setGeometry(box);
+    };
+    fit(m_title, 1);
+    // The title has its full line, centred in the top band.
+    QRect title = m_title->geometry();
+    title.moveTop((kTopBandHeight - title.height()) / 2);
+    m_title->setGeometry(title);
+    fit(m_status, 1);
+    fit(m_progressCaption, 2);
+    fit(m_version, 1);
+    for (auto* line : m_instructions) {
+        fit(line, 1);
     }
 }
 
@@ -352,17 +381,25 @@ void CFlashwellDlg::OnSessionEvent(const UpdateEvent& event) {
     case UpdateEvent::Resend:
         m_title->SetText(
             QString::asprintf(m_texts.resendTitle.data(), event.total, event.position));
+        m_resendPacket = event.position;
         m_progress->SetPos(event.position);
         break;
     case UpdateEvent::Progress:
-        m_progress->SetPos(event.position);
+        ShowProgress(event.position);
         break;
     case UpdateEvent::Complete:
+        EndRepetition();
         SetOutcome(QString::fromUtf8(m_texts.complete.data()), kGreen);
         break;
     case UpdateEvent::Failed: {
-        // The session has reset itself; the dialog's part of the reset follows.
-        FullReset();
+        if (event.reason == FailReason::Interrupted) {
+            // A text reply: the processor is still connected, only the
+            // transfer is gone.
+            EndRepetition();
+        } else {
+            // The session has reset itself; the dialog's part of the reset follows.
+            FullReset();
+        }
         if (event.duringTransfer) {
             std::string_view text = m_texts.failedDeviceLost;
             switch (event.reason) {
@@ -385,10 +422,25 @@ void CFlashwellDlg::OnSessionEvent(const UpdateEvent& event) {
     }
 }
 
+void CFlashwellDlg::ShowProgress(int position) {
+    m_progress->SetPos(position);
+    // The packet the processor asked for again has gone through.
+    if (m_resendPacket && position > *m_resendPacket) {
+        EndRepetition();
+    }
+}
+
+void CFlashwellDlg::EndRepetition() {
+    if (m_resendPacket) {
+        m_resendPacket.reset();
+        m_title->SetText(Tr(1));
+    }
+}
+
 void CFlashwellDlg::OnSendTick() {
     const auto now = std::chrono::steady_clock::now();
     if (const auto position = m_session.Tick(now)) {
-        m_progress->SetPos(*position);
+        ShowProgress(*position);
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
         m_session.Schedule().Due() - std::chrono::steady_clock::now());
@@ -411,8 +463,11 @@ void CFlashwellDlg::FullReset() {
     m_startupTimer.stop();
     m_sendTimer.stop();
     m_bStartup = false;
+    m_resendPacket.reset();
     m_title->SetText(Tr(1));
     SetStatus(false);
+    // The version was the processor's; without it the label stands alone.
+    m_version->SetText(Tr(11));
 }
 
 void CFlashwellDlg::CheckPresence() {
@@ -502,6 +557,7 @@ void CFlashwellDlg::OnStart() {
         return;
     }
     SetOutcome({}, kSoftText);
+    m_resendPacket.reset();
     m_title->SetText(Tr(1));
     m_progress->SetRange(0, std::max(total - 1, 0));
     m_progress->SetPos(0);

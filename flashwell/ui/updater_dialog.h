@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QLabel;
@@ -115,7 +116,11 @@ private:
     void CreateControls();
     void SetStatus(bool connected);
     void SetOutcome(const QString& text, const QColor& color);
+    void ShowProgress(int position);
+    // The repetition is over: the title is the normal one again.
+    void EndRepetition();
     void CheckPresence();
+    void FitTextBoxes();
     void LayOutEnglishInstructions();
     void StopReader();
     QString Tr(int number) const;
@@ -131,6 +136,8 @@ private:
     QTimer m_startupTimer; // timer 2
     bool m_bStartup = false;
     bool m_closing = false;
+    // The packet a repetition started from, while its title is shown.
+    std::optional<int> m_resendPacket;
 
     dq5::HidMonitor* m_monitor = nullptr;
     std::unique_ptr<CPresenceTracker> m_presence;

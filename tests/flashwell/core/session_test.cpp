@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace flashwell {
 namespace {
@@ -166,6 +168,77 @@ TEST_F(SessionTest, AStrayRepetitionRequestDoesNotStartATransfer) {
     EXPECT_EQ(events.back(), UpdateEvent::Resend);
     session.Workers().WaitIdle();
     EXPECT_EQ(command.Queue().GetCount(), 0u);
+}
+
+// The hand-over in two steps, as two threads may interleave them: the reader
+// applies the version reply (the connection flag is set, the queue emptied)
+// and wakes the driver; only the driver's Process makes the session connected.
+// A Start in between must wait, or the late reply ends the new transfer.
+TEST_F(SessionTest, StartBetweenTheReadersHandOverAndProcessWaitsForTheReply) {
+    int wakes = 0;
+    session.wake = [&] { ++wakes; };
+    ASSERT_TRUE(session.OpenDevice());
+    session.SetImage(Image(3000));
+    const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
+    command.OnReceive(text.data(), text.size()); // the reader's step
+    ASSERT_TRUE(g_bConnected);
+    ASSERT_EQ(wakes, 1);
+    EXPECT_EQ(session.Start(), StartRefusal::NotConnected);
+    EXPECT_FALSE(session.SingleCommand(kCmdUpdateStart));
+    session.Workers().WaitIdle();
+    EXPECT_EQ(command.Queue().GetCount(), 0u);
+
+    session.Process(); // the driver's step
+    EXPECT_EQ(events, std::vector{UpdateEvent::Connected});
+    ASSERT_EQ(session.Start(), StartRefusal::None);
+    EXPECT_EQ(session.Run([&] { return session.CompletedTransfers() > 0; }, 2s), FailReason::None);
+    EXPECT_EQ(events, (std::vector{UpdateEvent::Connected, UpdateEvent::Complete}));
+}
+
+// The send tick's silence watch, driven with made-up times.
+TEST_F(SessionTest, TenSecondsWithoutAnyReplyEndTheTransferAsNoAnswer) {
+    Connect();
+    std::vector<UpdateEvent> seen;
+    session.onEvent = [&](const UpdateEvent& e) { seen.push_back(e); };
+    processor.silent = true;
+    session.SetImage(Image(3000));
+    ASSERT_EQ(session.Start(), StartRefusal::None);
+    session.Workers().WaitIdle();
+    const auto t0 = Clock::now();
+    auto failedAt = [&](Clock::duration after) {
+        session.Tick(t0 + after);
+        session.Process();
+        return std::count_if(seen.begin(), seen.end(),
+                             [](const UpdateEvent& e) { return e.kind == UpdateEvent::Failed; });
+    };
+    EXPECT_EQ(failedAt(0s), 0);
+    EXPECT_EQ(failedAt(9s), 0);
+    // One reply (the first report's acknowledgement) starts the count again.
+    const std::size_t before = command.Replies();
+    device->Push(test::Ack());
+    for (int i = 0; i < 5000 && command.Replies() == before; ++i) {
+        std::this_thread::sleep_for(1ms); // the reader hands it over
+    }
+    ASSERT_EQ(command.Replies(), before + 1);
+    EXPECT_EQ(failedAt(9500ms), 0);
+    EXPECT_EQ(failedAt(19s), 0);
+    EXPECT_EQ(failedAt(19500ms), 1);
+    EXPECT_EQ(seen.back().reason, FailReason::NoAnswer);
+    EXPECT_TRUE(seen.back().duringTransfer);
+    EXPECT_EQ(session.State(), UpdateState::Idle);
+    EXPECT_FALSE(g_bConnected);
+    EXPECT_EQ(command.Queue().GetCount(), 0u);
+}
+
+TEST_F(SessionTest, NoWatchWithoutATransfer) {
+    Connect();
+    processor.silent = true;
+    const auto t0 = Clock::now();
+    session.Tick(t0);
+    session.Tick(t0 + 60s);
+    session.Process();
+    EXPECT_EQ(events, std::vector{UpdateEvent::Connected});
+    EXPECT_TRUE(session.IsConnected());
 }
 
 TEST(TickSchedule, NextTickIsDueOnTheGridAndMissedTicksAreSkipped) {

@@ -1,11 +1,11 @@
 // The updater dialog's handlers, offscreen, with a fake HID device.
-#include "tests/flashwell/fakes.h"
 #include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/picture_button.h"
 #include "flashwell/ui/pictures.h"
 #include "flashwell/ui/updater_dialog.h"
 #include "tests/flashwell/event_wait.h"
+#include "tests/flashwell/fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ protected:
         return *dialog;
     }
     QString WriteImage(const QString& name, std::size_t size) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         QByteArray bytes(static_cast<qsizetype>(size), '\0');
@@ -96,6 +96,17 @@ protected:
         return path;
     }
     QString StatusText() { return dialog->Static(IDC_STATUS)->Text(); }
+    QString VersionText() { return dialog->Static(IDC_VERSION)->Text(); }
+    // The version reply as the reader hands it over, then the dialog's queued call.
+    void Connect(std::string_view reply = "KX_HID_CORE_VERSIONS+V1.2.0+") {
+        const auto text = test::AsInput(test::TextReply(reply));
+        command.OnReceive(text.data(), text.size());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialog->Session().IsConnected());
+    }
+    bool WaitConnected() {
+        return WaitUntil([&] { return StatusText() == dialog->Texts().Text(5).data(); }, 5000);
+    }
 
     QTemporaryDir dir;
     QString previousDir;
@@ -167,7 +178,7 @@ TEST_F(DialogTest, CommandsWaitForTheConnection) {
     dlg.Workers().WaitIdle();
     EXPECT_EQ(command.Queue().GetCount(), 0u);
 
-    g_bConnected = true;
+    Connect();
     const std::pair<void (CFlashwellDlg::*)(), int> cases[] = {
         {&CFlashwellDlg::OnPrepare, kCmdUpdateStart},
         {&CFlashwellDlg::OnResetButton, kCmdUpdateReset},
@@ -208,12 +219,14 @@ TEST_F(DialogTest, ErrorReplyResetsTheDialog) {
 TEST_F(DialogTest, RemovalResetsAndArrivalAsksTheVersionAgain) {
     backend.Plug();
     auto& dlg = Make();
-    g_bConnected = true;
+    Connect();
+    ASSERT_EQ(VersionText(), "Kernel Version:V1.2.0");
     backend.present = false;
     dlg.OnDeviceChange(HotplugEvent::Removal);
     EXPECT_FALSE(g_bConnected);
     EXPECT_FALSE(hid.IsOpen());
     EXPECT_EQ(StatusText(), "device not connected");
+    EXPECT_EQ(VersionText(), "Kernel Version:") << "the version went with the processor";
 
     auto* again = backend.Plug();
     again->onWrite = [](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
@@ -240,7 +253,7 @@ TEST_F(DialogTest, FirstArrivalStartsTheReader) {
 TEST_F(DialogTest, RefreshResetsClosesAndRestarts) {
     backend.Plug();
     auto& dlg = Make();
-    g_bConnected = true;
+    Connect();
     dlg.OnPrepare();
     dlg.OnRefresh();
     EXPECT_EQ(restarts, 1);
@@ -258,8 +271,9 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
     auto& dlg = Make();
     const QString path = WriteImage("fw.bin", 2500);
     dlg.LoadImageFromPath(path);
-    ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
-    EXPECT_EQ(dlg.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
+    // What the operator waits for before pressing Start.
+    ASSERT_TRUE(WaitConnected());
+    EXPECT_EQ(VersionText(), "Kernel Version:V1.2.0");
 
     dlg.OnStart();
     EXPECT_EQ(dlg.Progress()->Upper(), 2);
@@ -272,9 +286,9 @@ TEST_F(DialogTest, FullTransferThroughTheReaderWithOneRepetition) {
         },
         10000));
     EXPECT_EQ(resendAt, -1) << "the repetition was asked for";
-    EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), "Data resend--total packets:3 current packet:1");
     EXPECT_EQ(dlg.Progress()->GetPos(), 2);
     EXPECT_TRUE(WaitUntil([&] { return dlg.OutcomeText() == "Upgrade complete"; }, 5000));
+    EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), "Upgrade Tool") << "the repetition is over";
 
     // What the processor kept: each packet's data as sent last before its check.
     std::vector<std::uint8_t> received(3 * 1024);
@@ -305,7 +319,7 @@ TEST_F(DialogTest, StartTwiceQueuesTheImageOnce) {
     backend.Plug(); // answers nothing: the queue stays as Start left it
     auto& dlg = Make();
     dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
-    g_bConnected = true;
+    Connect();
     dlg.OnStart();
     dlg.OnStart();
     dlg.Workers().WaitIdle();
@@ -327,7 +341,7 @@ TEST_F(DialogTest, StartWithoutAnImageIsRefusedWithAMessage) {
         if (c.resetAfterLoad) {
             dlg.FullReset();
         }
-        g_bConnected = true;
+        Connect();
         dlg.OnStart();
         dlg.Workers().WaitIdle();
         EXPECT_EQ(command.Queue().GetCount(), 0u) << "not even the end command";
@@ -339,8 +353,15 @@ TEST_F(DialogTest, StartWithoutAnImageIsRefusedWithAMessage) {
     }
 }
 
-TEST_F(DialogTest, DeviceGoneDuringTransferIsReportedAsFailed) {
-    for (const Language language : {Language::English, Language::Chinese}) {
+TEST_F(DialogTest, DeviceGoneDuringTransferIsReportedAsFailedAndResetsTheDialog) {
+    struct Case {
+        Language language;
+        bool notice; // the removal notice, or only the reads failing
+    };
+    for (const auto [language, notice] :
+         {Case{Language::English, false}, Case{Language::Chinese, false},
+          Case{Language::English, true}}) {
+        SCOPED_TRACE(notice ? "removal notice" : "reads fail");
         auto* device = backend.Plug();
         device->onWrite = [](test::FakeHidDevice& d, const std::vector<std::uint8_t>& report) {
             const std::string text(report.begin() + 1, report.end());
@@ -352,10 +373,15 @@ TEST_F(DialogTest, DeviceGoneDuringTransferIsReportedAsFailed) {
         };
         auto& dlg = Make(language);
         dlg.LoadImageFromPath(WriteImage("fw.bin", 4096));
-        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
+        ASSERT_TRUE(WaitConnected());
         dlg.OnStart();
         ASSERT_TRUE(WaitUntil([&] { return device->WriteCount() > 10; }, 5000));
-        device->Unplug(); // reads fail as they do when the cable is pulled
+        if (notice) {
+            backend.present = false;
+            dlg.OnDeviceChange(HotplugEvent::Removal);
+        } else {
+            device->Unplug(); // reads fail as they do when the cable is pulled
+        }
         ASSERT_TRUE(WaitUntil([&] { return !dlg.OutcomeText().isEmpty(); }, 3000));
         EXPECT_EQ(dlg.OutcomeText(), language == Language::English
                                          ? QStringLiteral("Upgrade failed: the device was removed")
@@ -363,6 +389,9 @@ TEST_F(DialogTest, DeviceGoneDuringTransferIsReportedAsFailed) {
         EXPECT_EQ(StatusText(), language == Language::English
                                     ? QStringLiteral("device not connected")
                                     : QStringLiteral("设备未连接"));
+        EXPECT_EQ(VersionText(), dlg.Texts().Text(11).data());
+        EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), dlg.Texts().Text(1).data());
+        EXPECT_FALSE(dlg.SendTimerRunning());
         EXPECT_EQ(command.Queue().GetCount(), 0u);
         dialog.reset();
         ResetLinkState();
@@ -424,6 +453,166 @@ TEST_F(DialogTest, EnglishInstructionsStayInsideTheirPanel) {
         EXPECT_FALSE(at.intersects(caption));
         EXPECT_FALSE(at.intersects(version));
         previous = at;
+    }
+}
+
+// The reader applies the version reply (the connection flag is set) and hands
+// it over with a queued call; a Start pressed before that call has run must
+// wait for it, not start a transfer that the late reply then throws away.
+TEST_F(DialogTest, StartBetweenTheReadersHandOverAndTheDialogsCallWaitsForTheReply) {
+    backend.Plug(); // answers nothing: the queue stays as Start leaves it
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
+    const auto text = test::AsInput(test::TextReply("KX_HID_CORE_VERSIONS+V1.2.0+"));
+    command.OnReceive(text.data(), text.size()); // the reader's half only
+    ASSERT_TRUE(g_bConnected);
+    ASSERT_EQ(StatusText(), "device not connected") << "the dialog's call has not run yet";
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    EXPECT_FALSE(dlg.Session().Sending());
+    EXPECT_EQ(command.Queue().GetCount(), 0u);
+
+    QCoreApplication::processEvents(); // the dialog's half
+    EXPECT_EQ(StatusText(), "device connected");
+    EXPECT_EQ(VersionText(), "Kernel Version:V1.2.0");
+    EXPECT_EQ(dlg.OutcomeText(), QString()) << "no transfer was there to be interrupted";
+
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    EXPECT_TRUE(dlg.Session().Sending());
+    EXPECT_EQ(command.Queue().GetCount(), 3u * 18u + 1u);
+}
+
+// A text reply in the middle of a transfer empties the queue: the transfer is
+// over, but the processor is there and answering, so the dialog stays usable.
+TEST_F(DialogTest, TextReplyDuringATransferEndsItButKeepsTheConnection) {
+    backend.Plug(); // answers nothing: the transfer waits for its first acknowledgement
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
+    Connect();
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    ASSERT_TRUE(dlg.Session().Sending());
+    Connect("KX_HID_CORE_VERSIONS+V1.2.1+");
+    EXPECT_EQ(dlg.OutcomeText(), "Upgrade failed: the device interrupted the transfer");
+    EXPECT_EQ(StatusText(), "device connected");
+    EXPECT_EQ(VersionText(), "Kernel Version:V1.2.1");
+    EXPECT_TRUE(hid.IsReading());
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    EXPECT_TRUE(dlg.Session().Sending()) << "Start works again";
+}
+
+TEST_F(DialogTest, TitleShowsTheRepetitionOnlyUntilItIsOver) {
+    using E = UpdateEvent;
+    const QString resend = "Data resend--total packets:3 current packet:1";
+    struct Case {
+        const char* name;
+        std::vector<UpdateEvent> events;
+        QString title;
+    };
+    const Case cases[] = {
+        {"repeating packet 1",
+         {{E::Resend, {}, false, 3, 1}, {E::Progress, {}, false, 0, 1}},
+         resend},
+        {"packet 1 went through",
+         {{E::Resend, {}, false, 3, 1}, {E::Progress, {}, false, 0, 2}},
+         "Upgrade Tool"},
+        {"the last packet repeated, then the end",
+         {{E::Resend, {}, false, 3, 2}, {E::Progress, {}, false, 0, 2}, {E::Complete}},
+         "Upgrade Tool"},
+        {"interrupted by a text reply",
+         {{E::Resend, {}, false, 3, 1}, {E::Failed, FailReason::Interrupted, true}},
+         "Upgrade Tool"},
+    };
+    auto& dlg = Make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& event : c.events) {
+            dlg.OnSessionEvent(event);
+        }
+        EXPECT_EQ(dlg.Static(IDC_TITLE)->Text(), c.title);
+        dlg.FullReset();
+    }
+}
+
+// Ticks are called with made-up times: nothing here waits ten seconds.
+TEST_F(DialogTest, DeviceSilentForTenSecondsEndsTheTransferAsFailed) {
+    backend.Plug(); // takes every report and answers none
+    auto& dlg = Make();
+    dlg.LoadImageFromPath(WriteImage("fw.bin", 3000));
+    Connect();
+    dlg.OnStart();
+    dlg.Workers().WaitIdle();
+    auto& session = dlg.Session();
+    const auto t0 = std::chrono::steady_clock::now();
+    session.Tick(t0);
+    session.Tick(t0 + CUpdateSession::kNoAnswerLimit - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(session.Sending());
+    EXPECT_EQ(dlg.OutcomeText(), QString());
+
+    session.Tick(t0 + CUpdateSession::kNoAnswerLimit);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(session.Sending());
+    EXPECT_EQ(dlg.OutcomeText(), "Upgrade failed: the device stopped answering");
+    EXPECT_EQ(StatusText(), "device not connected");
+    EXPECT_EQ(VersionText(), "Kernel Version:");
+    EXPECT_EQ(command.Queue().GetCount(), 0u);
+}
+
+// Each build's longest texts, measured in the fonts the dialog draws them with.
+TEST_F(DialogTest, EveryTextFitsItsLabelInBothBuilds) {
+    for (const Language language : {Language::Chinese, Language::English}) {
+        SCOPED_TRACE(language == Language::English ? "EN" : "CN");
+        auto& dlg = Make(language);
+        const TextSet& t = dlg.Texts();
+        auto q = [](std::string_view text) {
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        };
+        // A 10 MiB image has 10240 packets; the processor's version reply is
+        // 64 characters, of which the version takes up to 42.
+        const QString longestVersion = "DQ5-V12.345.678-B20261216-ABCDEFGHIJKLMNOP";
+        ASSERT_EQ(longestVersion.size(), 64 - 21 - 1);
+        const std::pair<int, QStringList> labels[] = {
+            {IDC_TITLE, {q(t.Text(1)), QString::asprintf(t.resendTitle.data(), 10240, 10239)}},
+            {IDC_STATUS, {q(t.Text(4)), q(t.Text(5))}},
+            {IDC_PROGRESS_CAPTION,
+             {q(t.Text(10)), q(t.complete), q(t.failedDeviceLost), q(t.failedErrorReply),
+              q(t.failedNoAnswer), q(t.failedInterrupted)}},
+            {IDC_VERSION, {q(t.Text(11)), q(t.Text(11)) + longestVersion}},
+            {IDC_INSTRUCTIONS, {q(t.Text(12))}},
+            {IDC_INSTRUCTIONS + 1, {q(t.Text(13))}},
+            {IDC_INSTRUCTIONS + 2, {q(t.Text(14))}},
+            {IDC_INSTRUCTIONS + 3, {q(t.Text(15))}},
+            {IDC_INSTRUCTIONS + 4, {q(t.Text(16))}},
+        };
+        for (const auto& [id, texts] : labels) {
+            auto* label = dlg.Static(id);
+            const QRect box = label->rect();
+            for (const QString& text : texts) {
+                SCOPED_TRACE(text.toStdString());
+                label->SetText(text);
+                const QFont font = label->DrawnFont();
+                const QString family = QFontInfo(font).family();
+                EXPECT_TRUE(family == "Arial" || family == "Liberation Sans")
+                    << family.toStdString();
+                EXPECT_GE(font.pixelSize(), 12) << "readable";
+                const QRect used = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 1000),
+                                                                   label->DrawFlags(), text);
+                EXPECT_LE(used.width(), box.width()) << id;
+                EXPECT_LE(used.height(), box.height()) << id;
+            }
+        }
+        for (const int id : {IDC_PREPARE, IDC_REFRESH, IDC_RESET, IDC_JUMP, IDC_OPEN, IDC_START}) {
+            auto* button = dlg.Button(id);
+            SCOPED_TRACE(button->text().toStdString());
+            const QRect area = CXPButton::CaptionRect(button->width(), button->height(), 19, -9);
+            const QFontMetrics metrics(button->CaptionFont());
+            EXPECT_LE(metrics.horizontalAdvance(button->text()), area.width());
+            EXPECT_LE(area.top() + metrics.height(), button->height());
+        }
+        dialog.reset();
     }
 }
 

@@ -104,8 +104,9 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
     {
         QuietDlg dialog(command, hid, *backend, Language::English);
         dialog.OnInitDialog(true);
-        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
-        EXPECT_EQ(dialog.Static(IDC_STATUS)->Text(), "device connected");
+        // What the operator waits for before pressing Start.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return dialog.Static(IDC_STATUS)->Text() == "device connected"; }, 5000));
         EXPECT_EQ(dialog.Static(IDC_VERSION)->Text(), "Kernel Version:V1.2.0");
 
         // A 200 KiB image whose last packet is partly padding.
@@ -128,8 +129,7 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
             60000);
         ASSERT_TRUE(done) << "queue " << command.Queue().GetCount() << " at " << g_nCurrentPos;
         EXPECT_EQ(command.Queue().GetCount(), 0u);
-        EXPECT_EQ(dialog.Static(IDC_TITLE)->Text(),
-                  "Data resend--total packets:200 current packet:57");
+        EXPECT_EQ(dialog.Static(IDC_TITLE)->Text(), "Upgrade Tool") << "the repetition is over";
         EXPECT_EQ(dialog.Progress()->GetPos(), 199);
 
         QFile received(ImageOut());
@@ -143,6 +143,7 @@ TEST_F(FlashwellE2E, TransferWithARepetitionThenRemoval) {
         EXPECT_TRUE(WaitUntil([&] { return !g_bConnected.load(); }, 5000));
         EXPECT_TRUE(WaitUntil(
             [&] { return dialog.Static(IDC_STATUS)->Text() == "device not connected"; }, 5000));
+        EXPECT_EQ(dialog.Static(IDC_VERSION)->Text(), "Kernel Version:");
         EXPECT_FALSE(hid.IsOpen());
         dialog.OnCloseButton();
     }
@@ -163,7 +164,8 @@ TEST_F(FlashwellE2E, EmptyImageRefusedThenRemovalDuringTheTransferIsAFailure) {
     {
         QuietDlg dialog(command, hid, *backend, Language::English);
         dialog.OnInitDialog(true);
-        ASSERT_TRUE(WaitUntil([&] { return g_bConnected.load(); }, 5000));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return dialog.Static(IDC_STATUS)->Text() == "device connected"; }, 5000));
         const std::size_t afterVersion = received();
 
         // An empty file: refused with a message, nothing goes out.
@@ -192,6 +194,7 @@ TEST_F(FlashwellE2E, EmptyImageRefusedThenRemovalDuringTheTransferIsAFailure) {
             [&] { return dialog.OutcomeText() == "Upgrade failed: the device was removed"; }, 5000))
             << dialog.OutcomeText().toStdString();
         EXPECT_EQ(dialog.Static(IDC_STATUS)->Text(), "device not connected");
+        EXPECT_EQ(dialog.Static(IDC_VERSION)->Text(), "Kernel Version:");
         dialog.OnCloseButton();
     }
     QDir::setCurrent(oldDir);

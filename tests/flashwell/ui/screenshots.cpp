@@ -1,10 +1,10 @@
 // Renders the updater dialog in both languages and its main states to PNG
 // files, for people to look at: flashwell_screenshots OUTPUT_FOLDER.
-#include "tests/flashwell/fakes.h"
 #include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/picture_button.h"
 #include "flashwell/ui/updater_dialog.h"
+#include "tests/flashwell/fakes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,11 +77,38 @@ int main(int argc, char** argv) {
         QApplication::sendEvent(dlg.Button(IDC_START), &enter);
         ok = Save(dlg, base + "transfer_resend.png") && ok;
 
-        // Device gone in the middle of a transfer: the outcome line says so.
+        // The repeated packet went through and the end was acknowledged.
+        dlg.OnSessionEvent({UpdateEvent::Progress, FailReason::None, false, 0, 9});
+        dlg.OnSessionEvent({UpdateEvent::Complete});
+        ok = Save(dlg, base + "complete.png") && ok;
+
+        // Device gone in the middle of a transfer: the outcome line says so,
+        // and the dialog is reset (the version with it).
         dlg.Session().SetImage(std::make_shared<ImageBytes>(4096));
         dlg.OnStart();
         dlg.Session().DeviceRemoved();
         ok = Save(dlg, base + "failed.png") && ok;
+
+        // The longest texts at once: a 64-character version reply, a repetition
+        // of the last packet of a 10 MiB image and the longest outcome.
+        backend.Plug();
+        dlg.OnDeviceChange(HotplugEvent::Arrival);
+        const auto longReply = test::AsInput(
+            test::TextReply("KX_HID_CORE_VERSIONS+DQ5-V12.345.678-B20261216-ABCDEFGHIJKLMNOP+"));
+        command.OnReceive(longReply.data(), longReply.size());
+        QCoreApplication::processEvents();
+        dlg.OnSessionEvent({UpdateEvent::Failed, FailReason::Interrupted, true});
+        dlg.OnSessionEvent({UpdateEvent::Resend, FailReason::None, false, 10240, 10239});
+        ok = Save(dlg, base + "long_texts.png") && ok;
+
+        // A processor that stops answering: ten seconds of send ticks.
+        dlg.Session().SetImage(std::make_shared<ImageBytes>(4096));
+        dlg.OnStart();
+        dlg.Workers().WaitIdle();
+        const auto t0 = std::chrono::steady_clock::now();
+        dlg.Session().Tick(t0);
+        dlg.Session().Tick(t0 + CUpdateSession::kNoAnswerLimit);
+        ok = Save(dlg, base + "failed_no_answer.png") && ok;
         dlg.OnCloseButton();
     }
     ResetLinkState();
