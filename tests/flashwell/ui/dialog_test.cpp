@@ -1,11 +1,11 @@
 // The updater dialog's handlers, offscreen, with a fake HID device.
-#include "tests/flashwell/fakes.h"
 #include "flashwell/ui/banded_progress_bar.h"
 #include "flashwell/ui/drawn_label.h"
 #include "flashwell/ui/picture_button.h"
 #include "flashwell/ui/pictures.h"
 #include "flashwell/ui/updater_dialog.h"
 #include "tests/flashwell/event_wait.h"
+#include "tests/flashwell/fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +72,18 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     }
     void TearDown() override {
         dialog.reset();
         QDir::setCurrent(previousDir);
+        if (hadConfig) {
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
         ResetLinkState();
     }
     TestDlg& Make(Language language = Language::English) {
@@ -99,6 +107,8 @@ protected:
 
     QTemporaryDir dir;
     QString previousDir;
+    QByteArray previousConfig;
+    bool hadConfig = false;
     test::FakeHidBackend backend;
     CCommand command;
     CUSBHid hid;
@@ -125,8 +135,11 @@ TEST_F(DialogTest, ChosenImageIsRememberedAndLoadedAtTheNextStart) {
     dlg.OnOpenFile();
     EXPECT_EQ(g_nImageSize, 3000u);
     EXPECT_EQ(dlg.PathEdit()->text(), dlg.chosen);
-    QSettings settings(".//DefaultFileNamePath.ini", QSettings::IniFormat);
+    // Remembered in the configuration folder under the old section and key, not
+    // in the working folder.
+    QSettings settings(dir.filePath("config/DQ5/dq5.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value("DefaultFileNamePath/FileNamePath").toString(), dlg.chosen);
+    EXPECT_FALSE(QFile::exists(dir.filePath("DefaultFileNamePath.ini")));
 
     const QString chosen = dlg.chosen;
     dialog.reset();
