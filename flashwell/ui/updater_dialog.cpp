@@ -62,7 +62,7 @@ QString LoadErrorText(const TextSet& texts, ImageLoadError error) {
 // The product's settings file in the user's configuration folder, not the
 // working folder: the program is started from anywhere.
 QString SettingsPath() {
-    return ProductSettings().FilePath();
+    return dq5::ProductSettings().FilePath();
 }
 
 } // namespace

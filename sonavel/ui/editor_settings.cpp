@@ -12,6 +12,10 @@ void ApplyNetworkSetting(const ProductSettings& settings, LinkSettings& link) {
     if (const auto a = settings.NetworkAddressSetting()) {
         link.TcpHost = a->Host;
         link.TcpPort = std::to_string(a->Port);
+    } else if (link.TcpHost.empty()) {
+        // Nothing set: the address the processor leaves the factory with.
+        link.TcpHost = FactoryTcpHost;
+        link.TcpPort = std::to_string(FactoryTcpPort);
     }
 }
 

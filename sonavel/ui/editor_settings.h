@@ -12,7 +12,7 @@ class QWidget;
 namespace dq5::ui {
 
 // The TCP address of the settings file (when it passes the check) goes into `link`;
-// otherwise `link` keeps its address.
+// otherwise `link` keeps its address, or gets the factory one when it has none.
 void ApplyNetworkSetting(const ProductSettings& settings, LinkSettings& link);
 
 // Opens the network address dialog with `link`'s address; on OK stores the address

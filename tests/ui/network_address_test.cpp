@@ -6,6 +6,7 @@
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/network_address_dialog.h"
+#include "sonavel/ui/style.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,8 @@ TEST_F(EditorSettingsTest, TheLinkTakesTheStoredAddress) {
     ProductSettings s(dir.path());
     LinkSettings link;
     ApplyNetworkSetting(s, link);
-    EXPECT_EQ(link.TcpHost, "") << "nothing stored: the link keeps its own";
+    EXPECT_EQ(link.TcpHost, "192.168.1.100") << "nothing stored: the factory address";
+    EXPECT_EQ(link.TcpPort, "8899");
     ASSERT_TRUE(s.SetNetworkAddress({"127.0.0.1", 5555}));
     ApplyNetworkSetting(s, link);
     EXPECT_EQ(link.TcpHost, "127.0.0.1");
@@ -135,6 +137,21 @@ TEST_F(EditorSettingsTest, DeviceMenuOffersTheNetworkAddressInBothLanguages) {
     QSignalSpy asked(&win, &TForm1::NetworkAddressRequested);
     item->trigger();
     EXPECT_EQ(asked.count(), 1);
+}
+
+// Pictures of the dialog in both languages, with a refused port, for looking at.
+TEST(NetworkAddressDialog, DISABLED_Screenshots) {
+    const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", UI_SHOT_DIR);
+    ApplyDarkStyle(*qApp);
+    for (int language : {0, 1}) {
+        NetworkAddressDialog d({"192.168.1.100", 8899}, language);
+        d.PortEdit()->setText("88990");
+        d.accept();
+        d.show();
+        d.adjustSize();
+        EXPECT_TRUE(d.grab().save(
+            QString("%1/network_address_%2.png").arg(out, language == 1 ? "zh" : "en")));
+    }
 }
 
 } // namespace

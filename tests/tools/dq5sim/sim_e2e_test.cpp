@@ -460,6 +460,27 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
     EXPECT_EQ(RequestTrail(reqs), want);
 }
 
+// The editor's equaliser reset sends 1 to 26/EqResetSlot[m]; the processor resets the
+// same bands, so reading it again does not bring the old ones back. The main right
+// channel shares one command between its scenes: the dance scene's module goes.
+TEST_P(SimE2e, EqResetCommandSurvivesAReRead) {
+    StartSim({});
+    ASSERT_TRUE(LinkOnline());
+    auto change = [this](ModuleAddr addr, int value) {
+        pc.lc.Send().SendDatatoMCU(addr, value);
+        return pc.Run([this] { return pc.lc.Flags().AckReady; });
+    };
+    const int gain = EqSlot(10, 3, 2);
+    ASSERT_TRUE(change(MakeAddr(10, gain), 170));
+    ASSERT_TRUE(change(MakeAddr(11, gain), 170));
+    ASSERT_TRUE(change(MakeAddr(0, 86), 1)); // dance
+    ASSERT_TRUE(change(MakeAddr(26, EqResetSlot[11]), 1));
+    pc.lc.DisCheckWindow(check::RecallA); // read everything again
+    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(11, gain)), EqBandDefault(11, 3, 2));
+    EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(10, gain)), 170) << "the sing scene keeps its bands";
+}
+
 TEST_P(SimE2e, WrongModelEndsTheSearch) {
     StartSim({"--model", "QOR-DQ4"});
     pc.Link(GetParam().Type, sim.Endpoints());
