@@ -464,17 +464,18 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
 // same bands, so reading it again does not bring the old ones back. The main right
 // channel shares one command between its scenes: the dance scene's module goes.
 TEST_P(SimE2e, EqResetCommandSurvivesAReRead) {
-    StartSim({});
-    ASSERT_TRUE(LinkOnline());
-    auto change = [this](ModuleAddr addr, int value) {
-        pc.lc.Send().SendDatatoMCU(addr, value);
-        return pc.Run([this] { return pc.lc.Flags().AckReady; });
-    };
     const int gain = EqSlot(10, 3, 2);
-    ASSERT_TRUE(change(MakeAddr(10, gain), 170));
-    ASSERT_TRUE(change(MakeAddr(11, gain), 170));
-    ASSERT_TRUE(change(MakeAddr(0, 86), 1)); // dance
-    ASSERT_TRUE(change(MakeAddr(26, EqResetSlot[11]), 1));
+    sim::SimState state = sim::DefaultState();
+    state.SetValue(10, gain, 170); // +10 dB in both scenes of the main right channel
+    state.SetValue(11, gain, 170);
+    state.SetValue(0, 86, 1); // dance
+    ASSERT_TRUE(WriteFile(dir.File("state.json"), sim::StateToJson(state)));
+    StartSim({"--state", dir.File("state.json")});
+    ASSERT_TRUE(LinkOnline());
+    ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(11, gain)), 170);
+    // Module 26 is not remapped: the editor address is the device address.
+    pc.lc.Send().SendDatatoMCU(MakeAddr(26, EqResetSlot[11]), 1);
+    ASSERT_TRUE(pc.Run([this] { return pc.lc.Flags().AckReady; }));
     pc.lc.DisCheckWindow(check::RecallA); // read everything again
     ASSERT_TRUE(pc.RunUntilCheck(check::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(11, gain)), EqBandDefault(11, 3, 2));
