@@ -32,7 +32,7 @@ bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
     }
     apply(dialog.Address());
     if (!settings.SetNetworkAddress(dialog.Address())) {
-        const QString file = settings.FilePath();
+        const QString& file = settings.FilePath();
         QMessageBox::warning(
             parent, language == 1 ? QString::fromUtf8("提示") : QStringLiteral("Confirm"),
             language == 1
