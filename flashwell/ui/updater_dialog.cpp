@@ -10,6 +10,7 @@
 #include "flashwell/ui/picture_button.h"
 #include "flashwell/ui/pictures.h"
 #include "platform/hid_monitor.h"
+#include "platform/product_settings.h"
 
 #include <cmath>
 
@@ -58,8 +59,10 @@ QString LoadErrorText(const TextSet& texts, ImageLoadError error) {
                                                                : texts.imageUnreadable.data());
 }
 
+// The product's settings file in the user's configuration folder, not the
+// working folder: the program is started from anywhere.
 QString SettingsPath() {
-    return QString::fromLatin1(kSettingsFile);
+    return dq5::ProductSettings().FilePath();
 }
 
 } // namespace

@@ -51,7 +51,6 @@ enum ControlId : int {
 
 inline constexpr int IDM_ABOUTBOX = 16;
 inline constexpr int kTopBandHeight = 40;
-inline const char* const kSettingsFile = ".//DefaultFileNamePath.ini";
 
 class CFlashwellDlg : public QDialog {
     Q_OBJECT

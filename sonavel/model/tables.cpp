@@ -67,6 +67,19 @@ int EqDefaultPosition(int module, int band) {
                         [static_cast<std::size_t>(band)];
 }
 
+int EqBandDefault(int module, int band, int k) {
+    switch (k) {
+    case 0:
+        return 1; // peak
+    case 1:
+        return EqDefaultPosition(module, band);
+    case 2:
+        return 120; // 0 dB
+    default:
+        return 16; // both Q values
+    }
+}
+
 int HighPassSlot(int module) {
     if (module < 0 || module >= ModuleCount) {
         return -1;

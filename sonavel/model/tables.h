@@ -24,6 +24,10 @@ int EqSlot(int module, int band, int k);
 // Default centre-frequency position of a module's band.
 int EqDefaultPosition(int module, int band);
 
+// Band parameter `k` as an equaliser reset leaves it: peak, the family's
+// frequency, 0 dB, Q 16 (both Q values).
+int EqBandDefault(int module, int band, int k);
+
 // Type slot of a channel's high-pass filter; its frequency is the next slot and
 // the low-pass type and frequency the two after. -1 for modules without filters.
 int HighPassSlot(int module);

@@ -19,12 +19,15 @@ QString Join(const QString& a, const QString& b) {
 }
 } // namespace
 
-Folders ResolveFolders(const QString& programDir, const QString& dataDir) {
+Folders ResolveFolders(const QString& programDir, const QString& dataDir,
+                       const QString& chosenDir) {
     Folders f;
     f.ProgramDir = QDir::toNativeSeparators(QDir::cleanPath(programDir));
-    f.Portable = Writable(programDir);
+    f.Portable = chosenDir.isEmpty() && Writable(programDir);
     QString base = f.ProgramDir;
-    if (!f.Portable) {
+    if (!chosenDir.isEmpty()) {
+        base = QDir::toNativeSeparators(QDir::cleanPath(chosenDir));
+    } else if (!f.Portable) {
         base = dataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                  : dataDir;
         base = QDir::toNativeSeparators(QDir::cleanPath(base));

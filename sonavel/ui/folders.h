@@ -15,8 +15,10 @@ struct Folders {
 
 // ModeDir sits beside the program when that folder is writable (portable use), and
 // in the user's application data folder otherwise. `dataDir` overrides the latter
-// (tests); empty means QStandardPaths' AppDataLocation.
-Folders ResolveFolders(const QString& programDir, const QString& dataDir = {});
+// (tests); empty means QStandardPaths' AppDataLocation. `chosenDir`, the data folder
+// of the settings file, wins over both when it is set.
+Folders ResolveFolders(const QString& programDir, const QString& dataDir = {},
+                       const QString& chosenDir = {});
 
 // Reads "mod.dat" in ModeDir: "E" -> 0, "C" -> 1, anything else keeps `startLanguage`.
 // Creates the missing folders (ModeDir too when the file is missing). Returns the

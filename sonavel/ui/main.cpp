@@ -7,6 +7,7 @@
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/editor_settings.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/startup_report.h"
@@ -139,7 +140,9 @@ int main(int argc, char** argv) {
     ApplyDarkStyle(app);
 
     EditorSession session;
+    ProductSettings settings; // the user's configuration folder: DQ5/dq5.ini
     WindowSetup setup;
+    setup.ChosenDataDir = settings.DataFolder();
     if (opt.Size.isValid()) {
         setup.ScreenWidth = std::max(opt.Size.width(), 1258);
         setup.ScreenHeight = std::max(opt.Size.height(), 863);
@@ -169,6 +172,9 @@ int main(int argc, char** argv) {
     dispatch->ConnectHandlers();
 
     LinkSettings link = opt.Link;
+    if (link.Only != CommType::Tcp) {
+        ApplyNetworkSetting(settings, link); // --tcp wins over the settings file
+    }
     if (!link.Only) {
         for (const QString& p : SerialTransport::PortList()) {
             link.SerialPorts.push_back(p.toStdString());
@@ -178,8 +184,28 @@ int main(int argc, char** argv) {
     session.SetLinkSettings(link);
     // Closing the window: the leaving notice when online.
     QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
+    // The window is remembered for the next start, except in runs that chose its size
+    // or only take a picture.
+    const bool keepWindow = !opt.Size.isValid() && opt.Screenshot.isEmpty() && !opt.StartupReport;
+    if (keepWindow) {
+        RestoreWindowGeometry(main, settings);
+        QObject::connect(&app, &QApplication::aboutToQuit, &app,
+                         [&] { SaveWindowState(main, settings); });
+    }
+    QObject::connect(&main, &TForm1::NetworkAddressRequested, &main, [&] {
+        EditNetworkAddress(&main, main.State().Language, session.Settings(), settings,
+                           [&](const NetworkAddress& a) {
+                               LinkSettings l = session.Settings();
+                               l.TcpHost = a.Host;
+                               l.TcpPort = std::to_string(a.Port);
+                               session.SetLinkSettings(l);
+                           });
+    });
 
     QObject::connect(&main, &TForm1::Started, &main, [&] {
+        if (keepWindow && settings.WindowMaximised() && !main.isMaximized()) {
+            main.MaximiseRestore();
+        }
         if (opt.Language >= 0) {
             main.Translate(opt.Language);
         }

@@ -246,7 +246,7 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     state_.ScreenHeight = setup.ScreenHeight > 0 ? setup.ScreenHeight : screen.height();
     state_.Dirs = ResolveFolders(setup.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                             : setup.ProgramDir,
-                                 setup.DataDir);
+                                 setup.DataDir, setup.ChosenDataDir);
 
     BuildTitleStrip();
     BuildLeftColumn();
@@ -389,6 +389,7 @@ void TForm1::BuildTitleStrip() {
     item(menus_[0], "EnBtn", "English", "English", 0);
     item(menus_[1], "LinkMenuItem", "联机", "Link");
     item(menus_[1], "UnlinkMenuItem", "断开", "Unlink");
+    item(menus_[1], "NetAddrMenuItem", "网络地址…", "Network address…");
     menus_[1]->addSeparator();
     item(menus_[1], "ExitMenuItem", "退出", "Exit");
     item(menus_[2], "VolPanelBtn", "音量面板", "Volume Panel");
@@ -679,6 +680,8 @@ void TForm1::ConnectShell() {
     connect(Find<QAction>("ChBtn"), &QAction::triggered, this, [this] { Translate(Chinese); });
     connect(Find<QAction>("EnBtn"), &QAction::triggered, this, [this] { Translate(English); });
     connect(Find<QAction>("ExitMenuItem"), &QAction::triggered, this, &QWidget::close);
+    connect(Find<QAction>("NetAddrMenuItem"), &QAction::triggered, this,
+            &TForm1::NetworkAddressRequested);
     connect(Find<PlainButton>("RzBmpButton3"), &PlainButton::Clicked, this, &QWidget::close);
     connect(Find<PlainButton>("RzBmpButton2"), &PlainButton::Clicked, this,
             &QWidget::showMinimized);

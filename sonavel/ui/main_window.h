@@ -58,8 +58,9 @@ struct EditorState {
 // Screen size and program folder, given so tests can choose them.
 struct WindowSetup {
     QString ProgramDir;
-    QString DataDir;     // for folders when ProgramDir is not writable; empty: default
-    int ScreenWidth = 0; // 0: the primary screen's size
+    QString DataDir;       // for folders when ProgramDir is not writable; empty: default
+    QString ChosenDataDir; // the settings file's data folder: wins over both when set
+    int ScreenWidth = 0;   // 0: the primary screen's size
     int ScreenHeight = 0;
     // The analyser's audio input, opened at creation; empty: no capture.
     std::function<std::unique_ptr<AudioSource>()> AudioInput;
@@ -140,6 +141,8 @@ signals:
     void Started();
     // The link went online.
     void WentOnline();
+    // "Network address…" of the device menu was chosen.
+    void NetworkAddressRequested();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -31,6 +31,15 @@ TEST(FoldersTest, ReadOnlyProgramFolderUsesTheDataFolder) {
     EXPECT_EQ(f.ModeDir, QDir::toNativeSeparators(data.path() + "/Mode"));
 }
 
+TEST(FoldersTest, TheSettingsDataFolderWinsOverBoth) {
+    QTemporaryDir prog, data, chosen;
+    const Folders f = ResolveFolders(prog.path(), data.path(), chosen.path());
+    EXPECT_FALSE(f.Portable) << "a writable program folder does not matter then";
+    EXPECT_EQ(f.ProgramDir, QDir::toNativeSeparators(prog.path()));
+    EXPECT_EQ(f.ModeDir, QDir::toNativeSeparators(chosen.path() + "/Mode"));
+    EXPECT_EQ(f.KxModeDir, QDir::toNativeSeparators(chosen.path() + "/Mode/KxMode"));
+}
+
 TEST(FoldersTest, LanguageFileCases) {
     struct Case {
         const char* Content; // nullptr: no file

@@ -180,6 +180,10 @@ int Session::Failure(const char* what) {
 }
 
 int Session::Connect(std::optional<std::vector<int>> plan) {
+    if (!choice_.TcpNote.empty() && choice_.Only != CommType::Hid &&
+        choice_.Only != CommType::Serial) {
+        std::fprintf(stderr, "dq5ctl: %s\n", choice_.TcpNote.c_str());
+    }
     LinkSettings ls = session_.Settings();
     ls.ReadPlan = std::move(plan);
     session_.SetLinkSettings(ls);

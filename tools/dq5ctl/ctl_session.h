@@ -2,6 +2,7 @@
 // One dq5ctl run against the processor: an editor session with the Qt
 // communications form, a progress line, and waits on what the session reports.
 
+#include "platform/network_address.h"
 #include "sonavel/link/qt/comm_form.h"
 #include "sonavel/link/qt/tcp_transport.h"
 #include "sonavel/session/editor_session.h"
@@ -20,9 +21,10 @@ enum Exit : int { ExitOk = 0, ExitUsage = 1, ExitLink = 2, ExitFile = 3 };
 struct TransportChoice {
     std::optional<CommType> Only; // --hid, --serial or --tcp
     QStringList SerialDevices;    // --serial DEVICE (repeatable)
-    QString TcpHost = QStringLiteral("192.168.1.100");
-    quint16 TcpPort = DefaultTcpPort;
-    bool Quiet = false; // -q: no confirmation lines
+    QString TcpHost = QString::fromLatin1(FactoryTcpHost);
+    quint16 TcpPort = FactoryTcpPort;
+    std::string TcpNote; // which address and where it came from, when not given
+    bool Quiet = false;  // -q: no confirmation lines
 };
 
 // Last guards only: the link gives up long before these (a transfer after

@@ -1,6 +1,7 @@
 // dq5ctl: everything the editor does with the processor, from a script.
 
 #include "platform/hid_devices.h"
+#include "platform/product_settings.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/files/file_format.h"
 #include "sonavel/files/file_messages.h"
@@ -35,10 +36,13 @@ using namespace dq5::ctl;
 namespace {
 
 const char* const Help =
-    "usage: dq5ctl [--tcp HOST[:PORT] | --serial DEVICE | --hid] [-q] COMMAND ...\n"
+    "usage: dq5ctl [--tcp HOST[:PORT] | --network | --serial DEVICE | --hid] [-q] COMMAND ...\n"
     "\n"
     "Without a transport option the processor is searched like the editor does:\n"
-    "USB HID, the serial ports, then TCP at 192.168.1.100:8899.\n"
+    "USB HID, the serial ports, then TCP at the network address of the settings\n"
+    "file ($XDG_CONFIG_HOME/DQ5/dq5.ini, else ~/.config/DQ5/dq5.ini: [network]\n"
+    "host and port), or at 192.168.1.100:8899 when it sets none. --network goes\n"
+    "to that address only; --tcp HOST without a port uses port 8899.\n"
     "\n"
     "commands:\n"
     "  list                          processors on USB HID and the serial ports present\n"
@@ -342,7 +346,10 @@ int CmdList(const TransportChoice& t, const QStringList& args) {
         }
     }
     if (!t.Only || t.Only == CommType::Tcp) {
-        std::printf("tcp %s:%u\n", qPrintable(t.TcpHost), static_cast<unsigned>(t.TcpPort));
+        std::printf("tcp %s\n", AddressText({t.TcpHost.toStdString(), t.TcpPort}).c_str());
+        if (!t.TcpNote.empty()) {
+            std::fprintf(stderr, "dq5ctl: %s\n", t.TcpNote.c_str());
+        }
     }
     return ExitOk;
 }
@@ -785,9 +792,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption help({"h", "help"}, "this help");
     const QCommandLineOption tcp("tcp", "processor at HOST[:PORT]", "HOST[:PORT]");
     const QCommandLineOption serial("serial", "processor on a serial DEVICE", "DEVICE");
+    const QCommandLineOption network("network", "processor at the network address of the settings");
     const QCommandLineOption hid("hid", "processor on USB HID");
     const QCommandLineOption quiet({"q", "quiet"}, "no confirmation lines");
-    parser.addOptions({help, tcp, serial, hid, quiet});
+    parser.addOptions({help, tcp, network, serial, hid, quiet});
     if (!parser.parse(app.arguments())) {
         return UsageError(parser.errorText().toStdString());
     }
@@ -797,12 +805,23 @@ int main(int argc, char** argv) {
     }
     TransportChoice t;
     t.Quiet = parser.isSet(quiet);
-    const int chosen =
-        (parser.isSet(tcp) ? 1 : 0) + (parser.isSet(serial) ? 1 : 0) + (parser.isSet(hid) ? 1 : 0);
+    const int chosen = (parser.isSet(tcp) ? 1 : 0) + (parser.isSet(network) ? 1 : 0) +
+                       (parser.isSet(serial) ? 1 : 0) + (parser.isSet(hid) ? 1 : 0);
     if (chosen > 1 || parser.values(tcp).size() > 1) {
-        return UsageError("choose one of --tcp, --serial, --hid");
+        return UsageError("choose one of --tcp, --network, --serial, --hid");
     }
-    if (parser.isSet(hid)) {
+    if (!parser.isSet(tcp)) {
+        // The settings file's address, else the built-in one; the run says which.
+        const ProductSettings settings;
+        const TcpAddressChoice c =
+            ChooseTcpAddress(settings.StoredNetworkAddress(), settings.FilePath());
+        t.TcpHost = QString::fromStdString(c.Address.Host);
+        t.TcpPort = c.Address.Port;
+        t.TcpNote = c.Note;
+    }
+    if (parser.isSet(network)) {
+        t.Only = CommType::Tcp;
+    } else if (parser.isSet(hid)) {
         t.Only = CommType::Hid;
     } else if (parser.isSet(serial)) {
         t.Only = CommType::Serial;

@@ -14,6 +14,7 @@ namespace dq5::sim {
 namespace {
 
 constexpr int SystemModule = 30;
+constexpr int CommandModule = 26; // equaliser reset commands
 constexpr int StatusModule = 48;
 constexpr int StatusPayload = 12;
 constexpr int StatusPitchByte = 10; // frame byte 16
@@ -293,6 +294,12 @@ void Processor::HandleWrite(int module, int slot, std::span<const std::uint8_t> 
             return;
         }
         storeRun(module, slot, data);
+        if (module == CommandModule && Le16(data, 0) == 1) {
+            // An equaliser reset: the processor puts the bands back itself, so a
+            // later read agrees with the editor's own reset.
+            out.Request.insert("request", "eq_reset");
+            out.Request.insert("reset_module", state_.ResetEq(slot));
+        }
         ok();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QJsonValue>
 
 #include <cstdio>
+#include <vector>
 
 namespace dq5::sim {
 
@@ -46,6 +47,45 @@ std::string SimState::DeviceNumberText() const {
     return text;
 }
 
+int SimState::EqResetTarget(int resetSlot) const {
+    std::vector<int> modules;
+    for (int m = 0; m < static_cast<int>(EqResetSlot.size()); ++m) {
+        if (EqResetSlot[static_cast<std::size_t>(m)] == resetSlot) {
+            modules.push_back(m);
+        }
+    }
+    if (modules.empty()) {
+        return -1;
+    }
+    // The two scene modules of an output channel share one command: the scene
+    // the processor is in says which (anything but dance counts as sing).
+    const bool dance = Value(0, 86) == 1;
+    return modules.size() > 1 && dance ? modules[1] : modules[0];
+}
+
+int SimState::ResetEq(int resetSlot) {
+    const int m = EqResetTarget(resetSlot);
+    if (m >= 0) {
+        ResetModuleEq(m);
+    }
+    return m;
+}
+
+void SimState::ResetModuleEq(int module) {
+    if (module < 0 || module >= static_cast<int>(EqResetSlot.size())) {
+        return;
+    }
+    const auto m = static_cast<std::size_t>(module);
+    for (int band = 0; band < EqBands[m]; ++band) {
+        for (int k = 0; k < 5; ++k) {
+            const int slot = EqSlot(module, band, k);
+            if (slot < SlotCount[m]) {
+                SetValue(module, slot, static_cast<std::uint16_t>(EqBandDefault(module, band, k)));
+            }
+        }
+    }
+}
+
 SimState DefaultState() {
     ParameterStore store;
     store.ApplyStartupDefaults();
@@ -55,27 +95,38 @@ SimState DefaultState() {
             s.SetValue(m, slot,
                        static_cast<std::uint16_t>(store.DeviceValue(MakeAddr(m, slot)) & 0xFFFF));
         }
-        // Bands as an equaliser reset leaves them: peak, family frequency, 0 dB, Q 1.0.
-        for (int band = 0; band < EqBands[static_cast<std::size_t>(m)]; ++band) {
-            const int defaults[5] = {1, EqDefaultPosition(m, band), 120, 16, 16};
-            for (int k = 0; k < 5; ++k) {
-                const int slot = EqSlot(m, band, k);
-                if (slot < SlotCount[static_cast<std::size_t>(m)]) {
-                    s.SetValue(m, slot, static_cast<std::uint16_t>(defaults[k]));
-                }
-            }
-        }
+    }
+    // Flat equalisers, as an equaliser reset leaves them.
+    for (int m = 0; m < static_cast<int>(EqResetSlot.size()); ++m) {
+        s.ResetModuleEq(m);
+    }
+    // Input gains at 0 dB (raw 20 on the -10..+10 dB scale): music, microphones 1 and 2.
+    for (int m : {0, 3, 4}) {
+        s.SetValue(m, 0, 20);
+    }
+    // Master volumes (module 25): microphone, music, effect. The maxima sit above the
+    // normal and start volumes so that the volumes can be raised from the panel.
+    const std::uint16_t normal[3] = {50, 50, 40};
+    const std::uint16_t maximum[3] = {72, 72, 72};
+    const std::uint16_t start[3] = {40, 40, 30};
+    for (int i = 0; i < 3; ++i) {
+        s.SetValue(25, i, normal[i]);
+        s.SetValue(25, 3 + i, maximum[i]);
+        s.SetValue(25, 6 + i, start[i]);
     }
     // AUX tone limits open to their full range: boost 12 dB, cut -12 dB.
     for (int slot = 31; slot <= 42; ++slot) {
         s.SetValue(21, slot, (slot % 2 == 1) ? 180 : 60);
     }
+    const char* const modes[PresetCount] = {
+        "KTV Standard", "Pop",  "Rock",  "Ballad", "Jazz",   "Classic", "Folk",   "Dance",
+        "Party",        "Duet", "Opera", "Rap",    "Speech", "Meeting", "User 1", "User 2"};
+    const char* const eqs[PresetCount] = {
+        "Flat",   "Bass Boost", "Treble Boost", "Vocal",  "Warm",   "Bright", "Loudness", "Soft",
+        "User 1", "User 2",     "User 3",       "User 4", "User 5", "User 6", "User 7",   "User 8"};
     for (int i = 0; i < PresetCount; ++i) {
-        char name[NameLength + 1];
-        std::snprintf(name, sizeof name, "Mode %02d", i + 1);
-        s.PresetNamesA[static_cast<std::size_t>(i)] = name;
-        std::snprintf(name, sizeof name, "EQ %02d", i + 1);
-        s.PresetNamesB[static_cast<std::size_t>(i)] = name;
+        s.PresetNamesA[static_cast<std::size_t>(i)] = modes[i];
+        s.PresetNamesB[static_cast<std::size_t>(i)] = eqs[i];
     }
     s.FillPresetsFromCurrent();
     return s;

@@ -35,6 +35,14 @@ struct SimState {
     std::uint16_t Value(int module, int slot) const;
     void SetValue(int module, int slot, std::uint16_t value);
 
+    // The module an equaliser reset command (1 written at 26/resetSlot) stands
+    // for, -1 for none; of a scene pair, the module of the scene at 0/86.
+    int EqResetTarget(int resetSlot) const;
+    // Puts that module's bands back to the reset defaults; gives the module or -1.
+    int ResetEq(int resetSlot);
+    // The bands of one module (0 to 24) back to the reset defaults.
+    void ResetModuleEq(int module);
+
     // Stored presets become copies of the current parameters.
     void FillPresetsFromCurrent();
 
@@ -42,8 +50,8 @@ struct SimState {
     std::string DeviceNumberText() const;
 };
 
-// The processor as it leaves the factory: editor start-up values, default
-// equaliser frequencies, numbered preset names.
+// The processor as it leaves the factory: editor start-up values, flat
+// equalisers, input gains at 0 dB, master volumes below their maxima, named presets.
 SimState DefaultState();
 
 // Reads the layout written by `dq5ctl read --json`. Modules and names that the

@@ -11,35 +11,91 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace dq5 {
+
+namespace {
+
+// Why the default input could not be used, for the one line said about it.
+enum class NoInput { None, NoDevice, NoFormat, NotStarted };
+
+const char* NoInputText(NoInput why) {
+    switch (why) {
+    case NoInput::NoDevice:
+        return "no input device or sound server";
+    case NoInput::NoFormat:
+        return "the input cannot record 8-bit mono at 48 kHz";
+    case NoInput::NotStarted:
+        return "the input could not be started";
+    case NoInput::None:
+        break;
+    }
+    return "";
+}
+
+// Qt Multimedia reports a missing sound server in its own words, on every
+// attempt ("PulseAudioService: pa_context_connect() failed", qt.multimedia.*);
+// the analyser says it once itself, so those lines are held back.
+QtMessageHandler previousHandler = nullptr;
+
+void HoldBackAudioNoise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const bool audio =
+        (context.category != nullptr && std::strncmp(context.category, "qt.multimedia", 13) == 0) ||
+        text.startsWith(QLatin1String("PulseAudioService:"));
+    if (audio && type != QtFatalMsg) {
+        return;
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
+void InstallAudioNoiseFilter() {
+    static std::once_flag once;
+    std::call_once(once, [] { previousHandler = qInstallMessageHandler(HoldBackAudioNoise); });
+}
+
+void SayNoInputOnce(NoInput why) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true)) {
+        std::fprintf(stderr, "Sonavel: no audio input (%s); the spectrum analyser stays empty\n",
+                     NoInputText(why));
+    }
+}
+
+} // namespace
 
 // Lives on the capture thread: owns the QAudioSource and cuts its stream into blocks.
 class CaptureObject : public QObject {
 public:
     explicit CaptureObject(AudioSource::BlockHandler handler) : handler_(std::move(handler)) {}
 
-    bool Open() {
+    NoInput Open() {
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull()) {
-            return false;
+            return NoInput::NoDevice;
         }
         QAudioFormat format;
         format.setSampleRate(CaptureSampleRate);
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::UInt8);
         if (!device.isFormatSupported(format)) {
-            return false;
+            return NoInput::NoFormat;
         }
         source_ = new QAudioSource(device, format, this);
         source_->setBufferSize(16 * CaptureBlockSamples); // sixteen blocks in flight
         io_ = source_->start();
         if (io_ == nullptr || source_->error() != QAudio::NoError) {
-            return false;
+            return NoInput::NotStarted;
         }
         QObject::connect(io_, &QIODevice::readyRead, this, [this] { Read(); });
-        return true;
+        return NoInput::None;
     }
 
     void Close() {
@@ -89,14 +145,16 @@ bool QtAudioCapture::Start(BlockHandler handler) {
     worker_->object = new CaptureObject(std::move(handler));
     worker_->object->moveToThread(&worker_->thread);
     QObject::connect(&worker_->thread, &QThread::finished, worker_->object, &QObject::deleteLater);
+    InstallAudioNoiseFilter();
     worker_->thread.start();
-    bool opened = false;
+    NoInput why = NoInput::None;
     QMetaObject::invokeMethod(
-        worker_->object, [&] { opened = worker_->object->Open(); }, Qt::BlockingQueuedConnection);
-    if (!opened) {
+        worker_->object, [&] { why = worker_->object->Open(); }, Qt::BlockingQueuedConnection);
+    if (why != NoInput::None) {
+        SayNoInputOnce(why);
         Stop();
     }
-    return opened;
+    return why == NoInput::None;
 }
 
 void QtAudioCapture::Stop() {

@@ -66,14 +66,14 @@ std::optional<ModuleAddr> ResetEqStores(ParameterStore& store, int module) {
             continue;
         }
         for (int b = 0; b < EqBands[static_cast<std::size_t>(i)]; ++b) {
-            const int defaults[] = {1, EqDefaultPosition(i, b), 120, 16, 16};
             for (int k = 0; k <= 4; ++k) {
                 const ModuleAddr a = MakeAddr(i, EqSlot(i, b, k));
+                const int value = EqBandDefault(i, b, k);
                 if (store.Sel.Scene == 0 || module == 100) {
-                    store.SetDeviceValue(a, defaults[k]);
-                    store.SetUiValue(a, defaults[k]);
+                    store.SetDeviceValue(a, value);
+                    store.SetUiValue(a, value);
                 } else {
-                    store.SetDeviceValue(store.ToDeviceAddress(a), defaults[k]);
+                    store.SetDeviceValue(store.ToDeviceAddress(a), value);
                 }
             }
         }

@@ -72,10 +72,18 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     }
     void TearDown() override {
         dialog.reset();
         QDir::setCurrent(previousDir);
+        if (hadConfig) {
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
         ResetLinkState();
     }
     TestDlg& Make(Language language = Language::English) {
@@ -110,6 +118,8 @@ protected:
 
     QTemporaryDir dir;
     QString previousDir;
+    QByteArray previousConfig;
+    bool hadConfig = false;
     test::FakeHidBackend backend;
     CCommand command;
     CUSBHid hid;
@@ -136,8 +146,11 @@ TEST_F(DialogTest, ChosenImageIsRememberedAndLoadedAtTheNextStart) {
     dlg.OnOpenFile();
     EXPECT_EQ(g_nImageSize, 3000u);
     EXPECT_EQ(dlg.PathEdit()->text(), dlg.chosen);
-    QSettings settings(".//DefaultFileNamePath.ini", QSettings::IniFormat);
+    // Remembered in the configuration folder under the old section and key, not
+    // in the working folder.
+    QSettings settings(dir.filePath("config/DQ5/dq5.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value("DefaultFileNamePath/FileNamePath").toString(), dlg.chosen);
+    EXPECT_FALSE(QFile::exists(dir.filePath("DefaultFileNamePath.ini")));
 
     const QString chosen = dlg.chosen;
     dialog.reset();

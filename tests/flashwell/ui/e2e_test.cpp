@@ -48,6 +48,8 @@ protected:
         ASSERT_NE(qgetenv("LD_PRELOAD").indexOf("dq5hidsim"), -1) << "runs under LD_PRELOAD";
         ASSERT_TRUE(StartHidSim(sim, dir)) << sim.Error().toStdString();
         qputenv("DQ5_HIDSIM_SOCKET", sim.HidSocket().toUtf8());
+        // The remembered image path goes to a settings file of the test's own.
+        qputenv("XDG_CONFIG_HOME", dir.File("config").toUtf8());
         ResetLinkState();
     }
     void TearDown() override { ResetLinkState(); }

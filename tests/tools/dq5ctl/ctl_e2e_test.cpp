@@ -268,5 +268,54 @@ const CtlCase Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CtlE2e, ::testing::ValuesIn(Cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Without --tcp the address comes from the settings file, and the run says so.
+class CtlSettingsE2e : public SimTest {
+protected:
+    QProcess& Run(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.File("config"));
+        ctl.setProcessEnvironment(env);
+        ctl.start(QStringLiteral(DQ5CTL_PATH), args);
+        EXPECT_TRUE(ctl.waitForStarted(5000));
+        EXPECT_TRUE(ctl.waitForFinished(120000)); // a guard against a hang only
+        return ctl;
+    }
+    void WriteSettings(const QString& host, const QString& port) {
+        QDir().mkpath(dir.File("config/DQ5"));
+        QFile f(dir.File("config/DQ5/dq5.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("[network]\nhost=%1\nport=%2\n").arg(host, port).toUtf8());
+    }
+    QProcess ctl;
+};
+
+TEST_F(CtlSettingsE2e, NetworkUsesTheAddressOfTheSettingsFile) {
+    StartSim({"--tcp-port", "0"});
+    WriteSettings("127.0.0.1", QString::number(sim.TcpPort()));
+    Run({"--network", "get", "0/0"});
+    const QString err = QString::fromUtf8(ctl.readAllStandardError());
+    EXPECT_EQ(ctl.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ctl.readAllStandardOutput()), "0/0 20\n");
+    EXPECT_TRUE(err.contains(QString("TCP address 127.0.0.1:%1 from %2")
+                                 .arg(sim.TcpPort())
+                                 .arg(dir.File("config/DQ5/dq5.ini"))))
+        << err.toStdString();
+}
+
+TEST_F(CtlSettingsE2e, ListNamesTheBuiltInAddressWhenTheFileSetsNone) {
+    // list only names the address; nothing is connected.
+    Run({"--network", "list"});
+    EXPECT_EQ(ctl.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(ctl.readAllStandardOutput()), "tcp 192.168.1.100:8899\n");
+    EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError()).contains("(built in; none set in"));
+}
+
+TEST_F(CtlSettingsE2e, AGarbageHostInTheFileIsNotUsed) {
+    WriteSettings("dq5 box", "5555");
+    Run({"--network", "list"});
+    EXPECT_EQ(QString::fromUtf8(ctl.readAllStandardOutput()), "tcp 192.168.1.100:8899\n");
+    EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError()).contains("host in"));
+}
+
 } // namespace
 } // namespace dq5::test

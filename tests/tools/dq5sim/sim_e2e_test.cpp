@@ -460,6 +460,28 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
     EXPECT_EQ(RequestTrail(reqs), want);
 }
 
+// The editor's equaliser reset sends 1 to 26/EqResetSlot[m]; the processor resets the
+// same bands, so reading it again does not bring the old ones back. The main right
+// channel shares one command between its scenes: the dance scene's module goes.
+TEST_P(SimE2e, EqResetCommandSurvivesAReRead) {
+    const int gain = EqSlot(10, 3, 2);
+    sim::SimState state = sim::DefaultState();
+    state.SetValue(10, gain, 170); // +10 dB in both scenes of the main right channel
+    state.SetValue(11, gain, 170);
+    state.SetValue(0, 86, 1); // dance
+    ASSERT_TRUE(WriteFile(dir.File("state.json"), sim::StateToJson(state)));
+    StartSim({"--state", dir.File("state.json")});
+    ASSERT_TRUE(LinkOnline());
+    ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(11, gain)), 170);
+    // Module 26 is not remapped: the editor address is the device address.
+    pc.lc.Send().SendDatatoMCU(MakeAddr(26, EqResetSlot[11]), 1);
+    ASSERT_TRUE(pc.Run([this] { return pc.lc.Flags().AckReady; }));
+    pc.lc.DisCheckWindow(check::RecallA); // read everything again
+    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(11, gain)), EqBandDefault(11, 3, 2));
+    EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(10, gain)), 170) << "the sing scene keeps its bands";
+}
+
 TEST_P(SimE2e, WrongModelEndsTheSearch) {
     StartSim({"--model", "QOR-DQ4"});
     pc.Link(GetParam().Type, sim.Endpoints());

@@ -155,11 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
             ReadCase{"NameOfListA",
                      Transport::Tcp,
                      Packet(ReadMode, 30, 0, {2, 0}),
-                     {Packet(ReadMode, 30, 0, Name("Mode 03"))}},
+                     {Packet(ReadMode, 30, 0, Name("Rock"))}},
             ReadCase{"NameOfListB",
                      Transport::Hid,
                      Packet(ReadMode, 30, 32, {15, 0}),
-                     {Packet(ReadMode, 30, 32, Name("EQ 16"))}},
+                     {Packet(ReadMode, 30, 32, Name("User 8"))}},
             ReadCase{
                 "Passwords",
                 Transport::Serial,
@@ -275,8 +275,72 @@ TEST_F(WriteTest, ListBHoldsOnlyModules22To24) {
 TEST_F(WriteTest, StoreWithoutNameKeepsTheName) {
     p.State().SetValue(23, 2, 42);
     EXPECT_EQ(Send(Short(WriteMode, 30, 33, 6)), Ack(0xBB));
-    EXPECT_EQ(p.State().PresetNamesB[6], "EQ 07");
+    EXPECT_EQ(p.State().PresetNamesB[6], "Loudness");
     EXPECT_EQ(p.State().PresetSetsB[6][1][2], 42);
+}
+
+// An equaliser reset command: 1 written at 26/EqResetSlot[m] puts module m's bands
+// back as the editor's own reset does; of a scene pair, the module of the scene.
+struct ResetCase {
+    const char* Name;
+    int Scene; // 0/86
+    int ResetSlot;
+    int Expected;  // module reset
+    int Untouched; // a module that keeps its bands
+};
+
+class EqResetTest : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(EqResetTest, ResetsTheModuleOfTheCommand) {
+    const ResetCase& c = GetParam();
+    Processor p{DefaultState()};
+    for (int m : {c.Expected, c.Untouched}) {
+        for (int b = 0; b < EqBands[static_cast<std::size_t>(m)]; ++b) {
+            p.State().SetValue(m, EqSlot(m, b, 2), 170); // +10 dB everywhere
+            p.State().SetValue(m, EqSlot(m, b, 0), 3);
+        }
+    }
+    p.State().SetValue(0, 86, static_cast<std::uint16_t>(c.Scene));
+    const Handled h = p.Handle(Transport::Tcp, Short(WriteMode, 26, c.ResetSlot, 1));
+    ASSERT_EQ(ReplyBytes(h), std::vector<Bytes>{Ack(0xBB)});
+    EXPECT_EQ(h.Request.value("request").toString().toStdString(), "eq_reset");
+    EXPECT_EQ(h.Request.value("reset_module").toInt(), c.Expected);
+    for (int b = 0; b < EqBands[static_cast<std::size_t>(c.Expected)]; ++b) {
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(p.State().Value(c.Expected, EqSlot(c.Expected, b, k)),
+                      EqBandDefault(c.Expected, b, k))
+                << "band " << b << " k " << k;
+        }
+    }
+    EXPECT_EQ(p.State().Value(c.Untouched, EqSlot(c.Untouched, 0, 2)), 170);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EqResetTest,
+                         ::testing::Values(ResetCase{"Music", 0, 0, 0, 1},
+                                           ResetCase{"DynamicEq", 0, 2, 2, 0},
+                                           ResetCase{"Microphone2", 0, 4, 4, 3},
+                                           ResetCase{"MainRightSing", 0, 9, 10, 11},
+                                           ResetCase{"MainRightDance", 1, 9, 11, 10},
+                                           ResetCase{"SubwooferDance", 1, 13, 19, 18},
+                                           ResetCase{"OddSceneValueCountsAsSing", 7, 8, 8, 9},
+                                           ResetCase{"Aux", 0, 18, 21, 0},
+                                           ResetCase{"HintMic2", 0, 17, 24, 22}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+TEST_F(WriteTest, OnlyAOneAtACommandSlotResets) {
+    p.State().SetValue(3, EqSlot(3, 4, 2), 170);
+    EXPECT_EQ(Send(Short(WriteMode, 26, 3, 0)), Ack(0xBB));
+    EXPECT_EQ(p.State().Value(3, EqSlot(3, 4, 2)), 170);
+    // A whole-module write (a loaded file) stores module 26 but runs no command:
+    // it follows the bands it would otherwise wipe.
+    Bytes block{26, 0};
+    const Bytes ones = Values({1, 1, 1, 1, 1});
+    block.insert(block.end(), ones.begin(), ones.end());
+    EXPECT_EQ(Send(Packet(WriteMode, 30, 15, block)), Ack(0xBB));
+    EXPECT_EQ(p.State().Value(26, 3), 1);
+    EXPECT_EQ(p.State().Value(3, EqSlot(3, 4, 2)), 170);
+    // Slots without a module do nothing but store.
+    EXPECT_EQ(Send(Short(WriteMode, 26, 25, 1)), Ack(0xBB));
 }
 
 TEST_F(WriteTest, PresetIndexOutOfRangeIsRefused) {

@@ -2,6 +2,8 @@
 
 #include "tools/dq5sim/sim_state.h"
 
+#include "sonavel/model/tables.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,9 +20,40 @@ TEST(SimState, DefaultsAreSensible) {
     EXPECT_EQ(s.PanelPassword, "1234");
     EXPECT_EQ(s.SystemPassword, "123456");
     EXPECT_EQ(s.Value(0, 7), 360); // an editor start-up value
-    EXPECT_EQ(s.PresetNamesA[0], "Mode 01");
-    EXPECT_EQ(s.PresetNamesB[15], "EQ 16");
+    EXPECT_EQ(s.PresetNamesA[0], "KTV Standard");
+    EXPECT_EQ(s.PresetNamesB[0], "Flat");
     EXPECT_EQ(s.DeviceNumberText(), "12345678");
+    for (const auto& names : {s.PresetNamesA, s.PresetNamesB}) {
+        for (const auto& n : names) {
+            EXPECT_FALSE(n.empty());
+            EXPECT_LE(n.size(), static_cast<std::size_t>(NameLength));
+        }
+    }
+}
+
+TEST(SimState, FactoryVolumesCanBeRaised) {
+    const SimState s = DefaultState();
+    // Module 25: normal, maximum and start volume of microphone, music and effect.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(s.Value(25, 3 + i), s.Value(25, i)) << "maximum above the normal volume " << i;
+        EXPECT_GE(s.Value(25, i), s.Value(25, 6 + i)) << "start at or below normal " << i;
+        EXPECT_LE(s.Value(25, 3 + i), 80);
+    }
+    for (int m : {0, 3, 4}) {
+        EXPECT_EQ(s.Value(m, 0), 20) << "input gain of module " << m << " at 0 dB";
+    }
+}
+
+TEST(SimState, FactoryEqualisersAreFlat) {
+    const SimState s = DefaultState();
+    for (int m = 0; m <= 24; ++m) {
+        for (int b = 0; b < EqBands[static_cast<std::size_t>(m)]; ++b) {
+            for (int k = 0; k < 5; ++k) {
+                ASSERT_EQ(s.Value(m, EqSlot(m, b, k)), EqBandDefault(m, b, k))
+                    << "module " << m << " band " << b << " k " << k;
+            }
+        }
+    }
 }
 
 TEST(SimState, JsonRoundTrip) {

@@ -1,0 +1,57 @@
+// The editor's settings: network address from and to the file, window geometry.
+#include "sonavel/ui/editor_settings.h"
+
+#include "sonavel/ui/network_address_dialog.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+namespace dq5::ui {
+
+void ApplyNetworkSetting(const ProductSettings& settings, LinkSettings& link) {
+    if (const auto a = settings.NetworkAddressSetting()) {
+        link.TcpHost = a->Host;
+        link.TcpPort = std::to_string(a->Port);
+    } else if (link.TcpHost.empty()) {
+        // Nothing set: the address the processor leaves the factory with.
+        link.TcpHost = FactoryTcpHost;
+        link.TcpPort = std::to_string(FactoryTcpPort);
+    }
+}
+
+bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
+                        ProductSettings& settings,
+                        const std::function<void(const NetworkAddress&)>& apply) {
+    NetworkAddress current{link.TcpHost.empty() ? FactoryTcpHost : link.TcpHost, FactoryTcpPort};
+    if (const AddressCheck c = CheckNetworkAddress(current.Host, link.TcpPort); c.Address) {
+        current = *c.Address;
+    }
+    NetworkAddressDialog dialog(current, language, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    apply(dialog.Address());
+    if (!settings.SetNetworkAddress(dialog.Address())) {
+        const QString& file = settings.FilePath();
+        QMessageBox::warning(
+            parent, language == 1 ? QString::fromUtf8("提示") : QStringLiteral("Confirm"),
+            language == 1
+                ? QString::fromUtf8("无法保存到 %1，此地址只在本次运行中使用。").arg(file)
+                : QStringLiteral("Cannot save to %1; the address is used for this run only.")
+                      .arg(file));
+    }
+    return true;
+}
+
+void RestoreWindowGeometry(QWidget& window, const ProductSettings& settings) {
+    const QByteArray geometry = settings.WindowGeometry();
+    if (!geometry.isEmpty()) {
+        window.restoreGeometry(geometry);
+    }
+}
+
+void SaveWindowState(const QWidget& window, ProductSettings& settings) {
+    settings.SetWindowState(window.saveGeometry(), window.isMaximized());
+}
+
+} // namespace dq5::ui

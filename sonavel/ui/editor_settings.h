@@ -1,0 +1,30 @@
+#pragma once
+// The editor's part of the product settings file: the processor's network address,
+// the data folder and the main window's geometry.
+
+#include "platform/product_settings.h"
+#include "sonavel/link/link_settings.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace dq5::ui {
+
+// The TCP address of the settings file (when it passes the check) goes into `link`;
+// otherwise `link` keeps its address, or gets the factory one when it has none.
+void ApplyNetworkSetting(const ProductSettings& settings, LinkSettings& link);
+
+// Opens the network address dialog with `link`'s address; on OK stores the address
+// and hands it to `apply`. A store that fails is said in a message; the address is
+// then used for this run only. False when cancelled.
+bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
+                        ProductSettings& settings,
+                        const std::function<void(const NetworkAddress&)>& apply);
+
+// Window geometry: restored before the first show (maximised afterwards by the
+// caller), saved when the program ends.
+void RestoreWindowGeometry(QWidget& window, const ProductSettings& settings);
+void SaveWindowState(const QWidget& window, ProductSettings& settings);
+
+} // namespace dq5::ui
