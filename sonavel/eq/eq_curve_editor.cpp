@@ -19,6 +19,7 @@ namespace {
 constexpr int S = PointImageSize;
 constexpr int HalfS = S / 2; // images are placed by their centre pixel
 constexpr int DynamicEqModule = 2;
+constexpr int OutputPageModule = 8; // the output page's editor rows
 constexpr int QStepPixels = 3;
 constexpr int StepUp = 1;
 constexpr int StepDown = 11;
@@ -194,8 +195,25 @@ void EqCurveEditor::RedrawEQCurve(int band, int module) {
         return;
     }
     const bool auxUpper = module == AuxModule && host_.AuxPointLabelsTransparent();
-    const int loaded = LoadEQPoints(table_, band, module, host_.Store(),
-                                    auxUpper ? AuxBands::Upper : AuxBands::Lower);
+    const AuxBands aux = auxUpper ? AuxBands::Upper : AuxBands::Lower;
+    int loaded = 0;
+    const int out = host_.OutputSelect();
+    const ChannelLayout layout = ChannelLayoutOf(module);
+    if (module == OutputPageModule && (out == 18 || out == 19) && layout.HasFilters()) {
+        // The subwoofer's filter boxes show a stored frequency above their scale at
+        // its top (scale 7); the curve shows the filters where the boxes say.
+        std::array<HighLowData, SlotRoom> row{};
+        const HighLowData* stored = host_.Store().UiRow(module);
+        std::copy_n(stored, SlotCount[static_cast<std::size_t>(module)], row.begin());
+        const int top = RangeOf(7)->High;
+        for (const int slot : {layout.HighPassSlot + 1, layout.LowPassSlot + 1}) {
+            row[static_cast<std::size_t>(slot)] =
+                std::min(row[static_cast<std::size_t>(slot)], top);
+        }
+        loaded = LoadEQPoints(table_, band, module, row.data(), aux);
+    } else {
+        loaded = LoadEQPoints(table_, band, module, host_.Store(), aux);
+    }
     if (loaded < 0) {
         return;
     }
