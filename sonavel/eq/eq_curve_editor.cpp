@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace dq5 {
 
@@ -141,8 +142,38 @@ void EqCurveEditor::DrawEQGrid(int mode) {
         geometry_.PixelsPerStep = static_cast<double>(geometry_.Width) / CurvePoints;
         background_ = PaintGrid(geometry_);
         axis_ = AxisLabels(geometry_, panelLeft_, panelTop_);
+        picture_ = QImage();
     }
-    picture_ = background_;
+    const bool own = !picture_.isNull() && picture_.size() == background_.size() &&
+                     picture_.format() == background_.format() &&
+                     picture_.constBits() != background_.constBits();
+    if (!own) {
+        picture_ = background_;
+    } else {
+        // Only the rows drawn over since the last restore differ from the grid; a
+        // large picture is not copied whole on every drag step.
+        const int top = std::max(0, dirtyTop_);
+        const int bottom = std::min(picture_.height() - 1, dirtyBottom_);
+        const auto bytes = static_cast<std::size_t>(background_.bytesPerLine());
+        for (int y = top; y <= bottom; ++y) {
+            std::memcpy(picture_.scanLine(y), background_.constScanLine(y), bytes);
+        }
+    }
+    dirtyTop_ = 0;
+    dirtyBottom_ = -1;
+}
+
+void EqCurveEditor::MarkDrawn(int top, int bottom) {
+    if (top > bottom) {
+        return;
+    }
+    if (dirtyTop_ > dirtyBottom_) {
+        dirtyTop_ = top;
+        dirtyBottom_ = bottom;
+    } else {
+        dirtyTop_ = std::min(dirtyTop_, top);
+        dirtyBottom_ = std::max(dirtyBottom_, bottom);
+    }
 }
 
 bool EqCurveEditor::OutputsLocked() const {
@@ -292,8 +323,9 @@ void EqCurveEditor::PlaceLabel(int band, int lastPoint, int bands) {
 }
 
 void EqCurveEditor::PaintCurve() {
-    painter_.Paint(picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints),
-                   curveColour_);
+    const QRect r = painter_.Paint(
+        picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints), curveColour_);
+    MarkDrawn(r.top(), r.bottom());
 }
 
 // ---------------------------------------------------------------------------------
@@ -368,6 +400,7 @@ void EqCurveEditor::DrawSpectrum(bool overlay) {
     barTops_.resize(barRows_.size());
     std::transform(barRows_.begin(), barRows_.end(), barTops_.begin(), Px);
     PaintBars(picture_, barTops_);
+    MarkDrawn(0, picture_.height() - 1);
     if (!overlay) {
         PaintCurve();
         Changed();
