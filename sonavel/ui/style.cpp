@@ -37,7 +37,7 @@ QSlider::groove:vertical { width: 4px; background: %FIELD%; border: 1px solid %B
 QSlider::handle { background: %ACCENT%; border: 1px solid #101010; border-radius: 2px; }
 QSlider::handle:horizontal { width: 8px; margin: -6px 0; }
 QSlider::handle:vertical { height: 8px; margin: 0 -6px; }
-QSlider:disabled::handle { background: %MUTED%; }
+QSlider::handle:disabled { background: %DIM%; border-color: %DIMBORDER%; }
 QWidget[region="title"] { background: %FIELD%; }
 QWidget[region="band"] { background: %WIN%; border: 1px solid %BORDER%; border-radius: 2px; }
 QPushButton:disabled, QToolButton:disabled { background: %PANEL%; border-color: %DIMBORDER%; color: %DIM%; }
@@ -45,7 +45,6 @@ QPushButton:checked:disabled { background: %DIMACCENT%; color: %FIELD%; }
 QLineEdit:disabled, QComboBox:disabled { background: %PANEL%; border-color: %DIMBORDER%; color: %DIM%; }
 QLabel:disabled, QLabel[kind="pane"]:disabled, QLabel[kind="label"]:disabled, QGroupBox:disabled { color: %DIM%; }
 QGroupBox::title:disabled { color: %DIM%; }
-QSlider::groove:disabled { background: %PANEL%; border-color: %DIMBORDER%; }
 QMenu { background: %PANEL%; border: 1px solid %BORDER%; }
 QMenu::item:selected { background: %ACCENT%; color: #101010; }
 )");

@@ -572,6 +572,15 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
                                          .arg(size.height())));
             }
         }
+        // The output page as automatic mode leaves it: its groups disabled.
+        win->FormMusTabBtnClick(W<QObject>("FormMAINTabBtn"));
+        for (const char* n : {"MainMixGroupBox", "OutLevelGroupBox", "OutDelayGroupBox",
+                              "MainScrollBox", "EQPassGrop"}) {
+            W(n)->setEnabled(false);
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(win->grab().save(
+            QString("%1/editor_disabled_%2x%3.png").arg(out).arg(size.width()).arg(size.height())));
         std::printf("window %dx%d: curve picture %dx%d\n", size.width(), size.height(),
                     win->View()->Picture()->width(), win->View()->Picture()->height());
     }
