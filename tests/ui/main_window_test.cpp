@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -359,6 +360,14 @@ TEST_F(MainWindowTest, DisabledControlsLookDisabled) {
     QApplication::setFont(oldFont);
 }
 
+struct PressCounter : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        Count += e->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+};
+
 // Only the window's background moves it; the title strip stays on the screen.
 TEST_F(MainWindowTest, OnlyTheBackgroundMovesTheWindowAndTheTitleStaysOnScreen) {
     WindowSetup s;
@@ -366,15 +375,31 @@ TEST_F(MainWindowTest, OnlyTheBackgroundMovesTheWindowAndTheTitleStaysOnScreen) 
     Open(s);
     QApplication::processEvents();
     win->move(300, 200);
-    auto drag = [](QWidget* from, QPoint by) {
-        const QPoint at(from->width() / 2, from->height() / 2);
-        QTest::mousePress(from, Qt::LeftButton, {}, at);
-        QTest::mouseMove(from, at + by);
-        QTest::mouseRelease(from, Qt::LeftButton, {}, at + by);
+    // Through the window, as the window system delivers a press; the window moves
+    // under the mouse, so the release is where the press was, in its coordinates.
+    auto dragAt = [this](QPoint at, QPoint by) {
+        QWindow* w = win->windowHandle();
+        QTest::mousePress(w, Qt::LeftButton, {}, at);
+        QTest::mouseMove(w, at + by);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     };
+    auto drag = [&](QWidget* from, QPoint by) {
+        dragAt(from->mapTo(win.get(), from->rect().center()), by);
+    };
+    // A disabled control, and a group's own area: the press reaches the window (the
+    // controls ignore it), and still the window stays.
     QWidget* control = W("EQResetBtn");
     control->setEnabled(false);
     drag(control, {40, 30});
+    EXPECT_EQ(win->pos(), QPoint(300, 200));
+    auto* group = W("AdvGroupBox16");
+    const QPoint inGroup = group->mapTo(win.get(), QPoint(3, group->height() - 3));
+    ASSERT_EQ(win->childAt(inGroup), group);
+    PressCounter presses;
+    win->installEventFilter(&presses);
+    dragAt(inGroup, {40, 30});
+    win->removeEventFilter(&presses);
+    EXPECT_EQ(presses.Count, 1);
     EXPECT_EQ(win->pos(), QPoint(300, 200));
     drag(W("RzLabel9"), {40, 30});
     EXPECT_EQ(win->pos(), QPoint(340, 230));
