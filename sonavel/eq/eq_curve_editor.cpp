@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace dq5 {
 
@@ -19,6 +20,7 @@ namespace {
 constexpr int S = PointImageSize;
 constexpr int HalfS = S / 2; // images are placed by their centre pixel
 constexpr int DynamicEqModule = 2;
+constexpr int OutputPageModule = 8; // the output page's editor rows
 constexpr int QStepPixels = 3;
 constexpr int StepUp = 1;
 constexpr int StepDown = 11;
@@ -140,8 +142,38 @@ void EqCurveEditor::DrawEQGrid(int mode) {
         geometry_.PixelsPerStep = static_cast<double>(geometry_.Width) / CurvePoints;
         background_ = PaintGrid(geometry_);
         axis_ = AxisLabels(geometry_, panelLeft_, panelTop_);
+        picture_ = QImage();
     }
-    picture_ = background_;
+    const bool own = !picture_.isNull() && picture_.size() == background_.size() &&
+                     picture_.format() == background_.format() &&
+                     picture_.constBits() != background_.constBits();
+    if (!own) {
+        picture_ = background_;
+    } else {
+        // Only the rows drawn over since the last restore differ from the grid; a
+        // large picture is not copied whole on every drag step.
+        const int top = std::max(0, dirtyTop_);
+        const int bottom = std::min(picture_.height() - 1, dirtyBottom_);
+        const auto bytes = static_cast<std::size_t>(background_.bytesPerLine());
+        for (int y = top; y <= bottom; ++y) {
+            std::memcpy(picture_.scanLine(y), background_.constScanLine(y), bytes);
+        }
+    }
+    dirtyTop_ = 0;
+    dirtyBottom_ = -1;
+}
+
+void EqCurveEditor::MarkDrawn(int top, int bottom) {
+    if (top > bottom) {
+        return;
+    }
+    if (dirtyTop_ > dirtyBottom_) {
+        dirtyTop_ = top;
+        dirtyBottom_ = bottom;
+    } else {
+        dirtyTop_ = std::min(dirtyTop_, top);
+        dirtyBottom_ = std::max(dirtyBottom_, bottom);
+    }
 }
 
 bool EqCurveEditor::OutputsLocked() const {
@@ -194,8 +226,25 @@ void EqCurveEditor::RedrawEQCurve(int band, int module) {
         return;
     }
     const bool auxUpper = module == AuxModule && host_.AuxPointLabelsTransparent();
-    const int loaded = LoadEQPoints(table_, band, module, host_.Store(),
-                                    auxUpper ? AuxBands::Upper : AuxBands::Lower);
+    const AuxBands aux = auxUpper ? AuxBands::Upper : AuxBands::Lower;
+    int loaded = 0;
+    const int out = host_.OutputSelect();
+    const ChannelLayout layout = ChannelLayoutOf(module);
+    if (module == OutputPageModule && (out == 18 || out == 19) && layout.HasFilters()) {
+        // The subwoofer's filter boxes show a stored frequency above their scale at
+        // its top (scale 7); the curve shows the filters where the boxes say.
+        std::array<HighLowData, SlotRoom> row{};
+        const HighLowData* stored = host_.Store().UiRow(module);
+        std::copy_n(stored, SlotCount[static_cast<std::size_t>(module)], row.begin());
+        const int top = RangeOf(7)->High;
+        for (const int slot : {layout.HighPassSlot + 1, layout.LowPassSlot + 1}) {
+            row[static_cast<std::size_t>(slot)] =
+                std::min(row[static_cast<std::size_t>(slot)], top);
+        }
+        loaded = LoadEQPoints(table_, band, module, row.data(), aux);
+    } else {
+        loaded = LoadEQPoints(table_, band, module, host_.Store(), aux);
+    }
     if (loaded < 0) {
         return;
     }
@@ -274,8 +323,9 @@ void EqCurveEditor::PlaceLabel(int band, int lastPoint, int bands) {
 }
 
 void EqCurveEditor::PaintCurve() {
-    painter_.Paint(picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints),
-                   curveColour_);
+    const QRect r = painter_.Paint(
+        picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints), curveColour_);
+    MarkDrawn(r.top(), r.bottom());
 }
 
 // ---------------------------------------------------------------------------------
@@ -350,6 +400,7 @@ void EqCurveEditor::DrawSpectrum(bool overlay) {
     barTops_.resize(barRows_.size());
     std::transform(barRows_.begin(), barRows_.end(), barTops_.begin(), Px);
     PaintBars(picture_, barTops_);
+    MarkDrawn(0, picture_.height() - 1);
     if (!overlay) {
         PaintCurve();
         Changed();

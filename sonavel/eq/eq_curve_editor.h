@@ -145,6 +145,8 @@ private:
     void ActivateBandEdit(int index, int k);
     void PlaceLabel(int band, int lastPoint, int bands);
     void PaintCurve();
+    // Rows [top, bottom] of the picture now differ from the grid.
+    void MarkDrawn(int top, int bottom);
     void Dispatch(bool frequency);
     void Changed();
 
@@ -159,6 +161,9 @@ private:
     int panelTop_ = 0;
     QImage picture_;
     QImage background_;
+    // Rows of picture_ drawn over since the grid was last restored (empty: none).
+    int dirtyTop_ = 0;
+    int dirtyBottom_ = -1;
     std::vector<AxisLabel> axis_;
     QColor curveColour_{0, 0, 0};
     CurvePainter painter_;

@@ -4,12 +4,14 @@
 #include "sonavel/eq/filter_response.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace dq5 {
 
@@ -54,11 +56,11 @@ QImage PaintGrid(const EqGeometry& g) {
     return img;
 }
 
-void CurvePainter::Paint(QImage& picture, std::span<const SplinePoint> points,
-                         const QColor& colour) {
+QRect CurvePainter::Paint(QImage& picture, std::span<const SplinePoint> points,
+                          const QColor& colour) {
     CardinalBezier(points, CurveTension, segments_);
     if (segments_.empty()) {
-        return;
+        return {};
     }
     path_.clear();
     path_.reserve(static_cast<int>(segments_.size()) * 3 + 1);
@@ -73,6 +75,10 @@ void CurvePainter::Paint(QImage& picture, std::span<const SplinePoint> points,
     pen.setJoinStyle(Qt::BevelJoin);
     p.setPen(pen);
     p.drawPath(path_);
+    // A Bezier stays inside its control points; the pen and its smoothing reach a
+    // little further.
+    const int reach = static_cast<int>(std::ceil(CurvePenWidth)) + 1;
+    return path_.controlPointRect().toAlignedRect().adjusted(-reach, -reach, reach, reach);
 }
 
 void PaintBars(QImage& picture, std::span<const int> tops) {
@@ -80,22 +86,28 @@ void PaintBars(QImage& picture, std::span<const int> tops) {
         picture = picture.convertToFormat(QImage::Format_RGB32);
     }
     // A vertical line of the two-pixel bar pen covers its column and the one to the
-    // left, from the bar's top row to the bottom; written row by row.
+    // left, from the bar's top row to the bottom: column x starts at the higher top of
+    // bars x and x + 1. Written row by row.
     const int w = picture.width();
     const int h = picture.height();
     const int columns = std::min(static_cast<int>(tops.size()), w + 1);
+    std::vector<int> start(static_cast<std::size_t>(w), h);
+    for (int x = 0; x < columns; ++x) {
+        const int top = tops[static_cast<std::size_t>(x)];
+        if (x < w) {
+            start[static_cast<std::size_t>(x)] = std::min(start[static_cast<std::size_t>(x)], top);
+        }
+        if (x > 0) {
+            start[static_cast<std::size_t>(x) - 1] =
+                std::min(start[static_cast<std::size_t>(x) - 1], top);
+        }
+    }
     const QRgb colour = eqcolour::Bars.rgb();
-    for (int y = 0; y < h; ++y) {
+    const int first = std::max(0, *std::min_element(start.begin(), start.end()));
+    for (int y = first; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < columns; ++x) {
-            if (tops[static_cast<std::size_t>(x)] <= y) {
-                if (x < w) {
-                    line[x] = colour;
-                }
-                if (x > 0) {
-                    line[x - 1] = colour;
-                }
-            }
+        for (int x = 0; x < w; ++x) {
+            line[x] = start[static_cast<std::size_t>(x)] <= y ? colour : line[x];
         }
     }
 }

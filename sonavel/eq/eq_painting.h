@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
+#include <QRect>
 
 #include <span>
 #include <vector>
@@ -41,7 +42,8 @@ QImage PaintGrid(const EqGeometry& g);
 // Keeps its buffers between calls.
 class CurvePainter {
 public:
-    void Paint(QImage& picture, std::span<const SplinePoint> points, const QColor& colour);
+    // Returns the rectangle the curve may have touched (empty when nothing was drawn).
+    QRect Paint(QImage& picture, std::span<const SplinePoint> points, const QColor& colour);
     const std::vector<BezierSegment>& Segments() const { return segments_; }
 
 private:

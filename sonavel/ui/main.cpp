@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
     WindowSetup setup;
     setup.ChosenDataDir = settings.DataFolder();
     if (opt.Size.isValid()) {
-        setup.ScreenWidth = std::max(opt.Size.width(), 1258);
-        setup.ScreenHeight = std::max(opt.Size.height(), 863);
+        // The window is laid out as on a screen of that size (its minimum included).
+        setup.ScreenWidth = opt.Size.width();
+        setup.ScreenHeight = opt.Size.height();
     }
 
 #ifdef DQ5_HAVE_AUDIO

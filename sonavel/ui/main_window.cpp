@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -38,6 +39,8 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace dq5::ui {
 
@@ -238,12 +241,22 @@ TForm1::~TForm1() {
 void TForm1::FormCreate(const WindowSetup& setup) {
     // 1. Number texts use "." whatever the system locale says.
     QLocale::setDefault(QLocale::c());
-    // 2. Screen size.
-    const QSize screen = QGuiApplication::primaryScreen() != nullptr
-                             ? QGuiApplication::primaryScreen()->size()
-                             : QSize(DesignWidth, DesignHeight);
-    state_.ScreenWidth = setup.ScreenWidth > 0 ? setup.ScreenWidth : screen.width();
-    state_.ScreenHeight = setup.ScreenHeight > 0 ? setup.ScreenHeight : screen.height();
+    // 2. Screen size, and the free area the window opens in.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QSize screen = primary != nullptr ? primary->size() : QSize(DesignWidth, DesignHeight);
+    const bool given = setup.ScreenWidth > 0 && setup.ScreenHeight > 0;
+    state_.ScreenWidth = given ? setup.ScreenWidth : screen.width();
+    state_.ScreenHeight = given ? setup.ScreenHeight : screen.height();
+    available_ = setup.Available;
+    if (available_.isEmpty()) {
+        available_ = given || primary == nullptr
+                         ? QRect(0, 0, state_.ScreenWidth, state_.ScreenHeight)
+                         : primary->availableGeometry();
+    }
+    // Several screens: the strip may go to any of them.
+    moveBounds_ = setup.Available.isEmpty() && !given && primary != nullptr
+                      ? primary->availableVirtualGeometry()
+                      : available_;
     state_.Dirs = ResolveFolders(setup.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                             : setup.ProgramDir,
                                  setup.DataDir, setup.ChosenDataDir);
@@ -266,7 +279,7 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
     right->addWidget(topTabs_);
-    right->addWidget(pages_, 1);
+    right->addWidget(pages_);
     // The bar between page and curve: pair buttons, EQ through and EQ reset.
     auto* bar = new QHBoxLayout;
     QGridLayout* g = nullptr;
@@ -292,7 +305,8 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     bar->addWidget(reset);
     bar->addStretch(1);
     right->addLayout(bar);
-    right->addWidget(view_, 0, Qt::AlignLeft);
+    // The page keeps the height its rows need; the curve takes the rest of the room.
+    right->addWidget(view_, 1);
     body->addLayout(right, 1);
     root->addLayout(body, 1);
 
@@ -313,15 +327,19 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     timer1_->setObjectName("Timer1");
     timer1_->setInterval(10);
     connect(timer1_, &QTimer::timeout, this, [this] { view_->Timer1Timer(); });
-    // 4. Without an input the analyser cannot be switched on.
-    if (setup.AudioInput) {
-        view_->Editor().StartAnalyserCapture(setup.AudioInput());
-    }
+    // 4. Without an input (none built in, or none on the machine) the analyser
+    // cannot be switched on.
+    view_->Editor().StartAnalyserCapture(setup.AudioInput ? setup.AudioInput() : nullptr);
 
     ConnectShell();
     const int minH = state_.ScreenHeight > 780 ? 780 : state_.ScreenHeight - 50;
     setMinimumSize(state_.ScreenWidth / 2, minH);
-    resize(DesignWidth, DesignHeight);
+    // The design size where it fits, else the free area, never below the minimum.
+    const QSize size(std::max(std::min(DesignWidth, available_.width()), minimumWidth()),
+                     std::max(std::min(DesignHeight, available_.height()), minH));
+    resize(size);
+    move(available_.center() - QPoint(size.width() / 2, size.height() / 2));
+    move(TitleOnScreen(pos()));
     PlaceLeftBoxes();
     qApp->installEventFilter(this);
     ApplyLanguage(this, Chinese);
@@ -554,16 +572,15 @@ void TForm1::BuildPageArea() {
         pages_->addTab(build(*kit_, stack), captions[i++]);
     }
     strips_.push_back({findChild<QScrollArea*>("MusScrollBox"), findChild<QWidget*>("LeftAddBtn"),
-                       findChild<QWidget*>("RightAddBtn"), 888});
+                       findChild<QWidget*>("RightAddBtn")});
     strips_.push_back({findChild<QScrollArea*>("MicScrollBox"), findChild<QWidget*>("LeftAddBtn2"),
-                       findChild<QWidget*>("RightAddBtn2"), 890});
+                       findChild<QWidget*>("RightAddBtn2")});
     strips_.push_back({findChild<QScrollArea*>("MainScrollBox"), findChild<QWidget*>("LeftAddBtn3"),
-                       findChild<QWidget*>("RightAddBtn3"), 631});
+                       findChild<QWidget*>("RightAddBtn3")});
 }
 
 void TForm1::BuildEqPanel() {
     view_ = new EqCurveView(*this, this);
-    view_->setFixedSize(view_->size());
 }
 
 void TForm1::BuildUnlockBox() {
@@ -821,6 +838,7 @@ int TForm1::NavigationAction(QObject* button) {
 void TForm1::ApplyPageChoice(const PageChoice& c) {
     if (c.SubTab >= 0) {
         topTabs_->setCurrentIndex(c.SubTab);
+        MarkSubTab(c.SubTab);
     }
     if (c.AuxSubPage >= 0) {
         Find<QTabWidget>("AuxPageCtrol")->setCurrentIndex(c.AuxSubPage);
@@ -828,7 +846,8 @@ void TForm1::ApplyPageChoice(const PageChoice& c) {
     const int lang = state_.Language;
     if (c.OutputPage) {
         for (const char* stem : {"MainMic", "MainEchoA", "MainRvb"}) {
-            for (const char* part : {"LevelBar", "LevelPane", "PhaseBtn", "PhaseLabel"}) {
+            for (const char* part :
+                 {"LevelLabel", "LevelBar", "LevelPane", "PhaseBtn", "PhaseLabel"}) {
                 if (auto* w = findChild<QWidget*>(QString(stem) + part)) {
                     w->setVisible(c.MixRowsShown);
                 }
@@ -856,13 +875,57 @@ void TForm1::ApplyPageChoice(const PageChoice& c) {
     Find<QWidget>("PinPuGroupBox")->setVisible(c.SpectrumShown);
     if (c.OutputPage) {
         for (const char* n : {"MainRdelayBar", "MainRdelayPane", "MainRDelayLabel", "MainLRLinkBox",
-                              "MainLRLinkLabel", "MainLRLinkBoxBtn", "OutRLevelGroupBox"}) {
+                              "MainLRLinkLabel", "MainLRLinkBoxBtn"}) {
             Find<QWidget>(n)->setVisible(c.StereoLayout);
         }
+        // The right level belongs to the right channel: shown only while the right
+        // output of the pair is chosen, as the output buttons do.
+        const int view = c.Tag == 5 ? state_.Page.MainLRView : state_.Page.SurroundLRView;
+        Find<QWidget>("OutRLevelGroupBox")->setVisible(c.StereoLayout && view == 2);
     }
     pass->setEnabled(c.EqPassEnabled);
     if (c.CopyGroupEnabled) {
         copy->setEnabled(*c.CopyGroupEnabled);
+    }
+}
+
+void TForm1::MarkSubTab(int subTab) {
+    const PageState& p = state_.Page;
+    const std::vector<int>* group = nullptr;
+    int chosen = 0;
+    switch (subTab) {
+    case 0:
+        group = &tables_.MusicFunctionButtons;
+        chosen = p.MusicDeqShown ? 1 : 0;
+        break;
+    case 1:
+        group = &tables_.EffectButtons;
+        chosen = store_.Sel.EffectSelect - 5;
+        break;
+    case 2:
+        group = &tables_.MainOutputButtons;
+        chosen = p.MainLRView == 2 ? 1 : 0;
+        break;
+    case 4:
+        group = &tables_.CenSurButtons;
+        chosen = p.CenSurView;
+        break;
+    case 5:
+        group = &tables_.MicButtons;
+        chosen = store_.Sel.MicSelect == 4 ? 1 : 0;
+        break;
+    default:
+        return;
+    }
+    // A button the handlers pressed stays; only an untouched strip gets its mark.
+    for (int i : *group) {
+        if (static_cast<BitmapButton*>(Widget(i))->Down()) {
+            return;
+        }
+    }
+    if (chosen >= 0 && chosen < static_cast<int>(group->size())) {
+        static_cast<BitmapButton*>(Widget((*group)[static_cast<std::size_t>(chosen)]))
+            ->SetDown(true);
     }
 }
 
@@ -954,11 +1017,24 @@ void TForm1::ShowUnlockBox(bool shown) {
 void TForm1::MaximiseRestore() {
     if (isMaximized()) {
         showNormal();
-        Find<QWidget>("MaxFormBtn")->hide();
     } else {
         // The window system keeps the taskbar out of a maximised window's area here.
         showMaximized();
-        Find<QWidget>("MaxFormBtn")->show();
+    }
+    ShowWindowButtons();
+}
+
+void TForm1::ShowWindowButtons() {
+    // Maximise and restore share one place: only one of them shows.
+    const bool maximised = isMaximized();
+    Find<QWidget>("RzBmpButton1")->setVisible(!maximised);
+    Find<QWidget>("MaxFormBtn")->setVisible(maximised);
+}
+
+void TForm1::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && title_ != nullptr) {
+        ShowWindowButtons(); // also when the window system maximises or restores
     }
 }
 
@@ -1006,21 +1082,56 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 
 void TForm1::UpdateStripArrows() {
     for (const Strip& s : strips_) {
-        if (s.Area == nullptr || s.Area->widget() == nullptr) {
-            continue;
-        }
-        const int content = s.Area->widget()->sizeHint().width();
-        s.Area->widget()->resize(content, s.Area->widget()->sizeHint().height());
-        const bool fits = s.Area->parentWidget()->width() >= content;
-        s.Left->setVisible(!fits);
-        s.Right->setVisible(!fits);
-        s.Area->setMaximumWidth(fits ? QWIDGETSIZE_MAX : s.ScrollWidth);
+        UpdateStrip(s);
+    }
+}
+
+void TForm1::UpdateStrip(const Strip& s) {
+    if (s.Area == nullptr || s.Area->widget() == nullptr) {
+        return;
+    }
+    // The strip takes the room its page gives it, up to all of its bands; the arrows
+    // show only while some bands are out of view.
+    const int content = s.Area->widget()->sizeHint().width();
+    s.Area->setMaximumWidth(content);
+    const bool fits = s.Area->width() >= content;
+    s.Left->setVisible(!fits);
+    s.Right->setVisible(!fits);
+}
+
+bool TForm1::IsBackground(const QPoint& pos) const {
+    // The form itself, the title strip with its caption and picture, and the left
+    // column between its boxes. A control is never background, enabled or not.
+    const QWidget* w = childAt(pos);
+    return w == nullptr || w == title_ || w == left_ || w->objectName() == "RzLabel9" ||
+           w->objectName() == "Image2";
+}
+
+QPoint TForm1::TitleOnScreen(QPoint topLeft) const {
+    if (isMaximized() || isFullScreen()) {
+        return topLeft;
+    }
+    // The whole title strip height and a grip's width of it stay on the free area.
+    const QRect a = moveBounds_;
+    const int grip = std::min(width(), 160);
+    topLeft.setX(std::clamp(topLeft.x(), a.left() - width() + grip, a.right() + 1 - grip));
+    topLeft.setY(std::clamp(topLeft.y(), a.top(), std::max(a.top(), a.bottom() + 1 - TitleHeight)));
+    return topLeft;
+}
+
+void TForm1::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    // However the window got there (the window system's move, a restore), its title
+    // strip stays reachable.
+    const QPoint to = TitleOnScreen(pos());
+    if (to != pos()) {
+        move(to);
     }
 }
 
 void TForm1::mousePressEvent(QMouseEvent* e) {
     // A press on the window's own background moves it like a title bar.
-    if (e->button() == Qt::LeftButton) {
+    if (e->button() == Qt::LeftButton && !isMaximized() && IsBackground(e->position().toPoint())) {
         QWindow* w = windowHandle();
         if (w == nullptr || !w->startSystemMove()) {
             dragging_ = true;
@@ -1032,7 +1143,7 @@ void TForm1::mousePressEvent(QMouseEvent* e) {
 
 void TForm1::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_) {
-        move(e->globalPosition().toPoint() - dragOffset_);
+        move(TitleOnScreen(e->globalPosition().toPoint() - dragOffset_));
     }
     QWidget::mouseMoveEvent(e);
 }
@@ -1049,6 +1160,23 @@ void TForm1::StepMasterVolume(const char* name, int step) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize) {
+        for (const Strip& s : strips_) {
+            if (watched == s.Area) {
+                UpdateStrip(s);
+            }
+        }
+    }
+    // A panel closed by its own close box gives its pane button back.
+    if (e->type() == QEvent::Hide && watched != nullptr) {
+        const std::pair<QObject*, const char*> panels[] = {
+            {savePanel_, "PaneSaveBtn"}, {sysPanel_, "PaneSysBtn"}, {inputPanel_, "PaneInputBtn"}};
+        for (const auto& [panel, button] : panels) {
+            if (panel != nullptr && watched == panel) {
+                Find<BitmapButton>(button)->SetDown(false);
+            }
+        }
+    }
     // Key preview: the window sees keys before its controls and lets them pass on.
     // A key goes to the focus widget and then up its parents; act once, at the first.
     if (e->type() == QEvent::KeyPress) {

@@ -12,6 +12,7 @@
 #include "sonavel/ui/page_dispatch.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -62,6 +63,9 @@ struct WindowSetup {
     QString ChosenDataDir; // the settings file's data folder: wins over both when set
     int ScreenWidth = 0;   // 0: the primary screen's size
     int ScreenHeight = 0;
+    // The screen's free area (without task bars); empty: the primary screen's, or the
+    // whole screen when its size is given above.
+    QRect Available;
     // The analyser's audio input, opened at creation; empty: no capture.
     std::function<std::unique_ptr<AudioSource>()> AudioInput;
 };
@@ -151,6 +155,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -167,8 +173,17 @@ private:
     void ApplyPageChoice(const PageChoice& c);
     void PlaceLeftBoxes();
     void UpdateStripArrows();
+    struct Strip;
+    void UpdateStrip(const Strip& s);
     void ConnectShell();
     void StepMasterVolume(const char* name, int step);
+    // Whether a press at `pos` (window coordinates) lands on the window's background.
+    bool IsBackground(const QPoint& pos) const;
+    // The nearest position at which the title strip lies on the free screen area.
+    QPoint TitleOnScreen(QPoint topLeft) const;
+    void ShowWindowButtons();
+    // Presses the shown sub-tab button of the current selection when none is pressed.
+    void MarkSubTab(int subTab);
     template <class T> T* Find(const char* name) const {
         return findChild<T*>(QString::fromLatin1(name));
     }
@@ -198,7 +213,6 @@ private:
         QScrollArea* Area;
         QWidget* Left;
         QWidget* Right;
-        int ScrollWidth;
     };
     std::vector<Strip> strips_;
 
@@ -210,6 +224,8 @@ private:
     bool wheelActive_ = false;
     bool shownOnce_ = false;
     bool dragging_ = false;
+    QRect available_;  // the free screen area the window opens in
+    QRect moveBounds_; // the free area the title strip stays on
     int linkState_ = 0;
     QPoint dragOffset_;
 };

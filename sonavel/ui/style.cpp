@@ -37,9 +37,14 @@ QSlider::groove:vertical { width: 4px; background: %FIELD%; border: 1px solid %B
 QSlider::handle { background: %ACCENT%; border: 1px solid #101010; border-radius: 2px; }
 QSlider::handle:horizontal { width: 8px; margin: -6px 0; }
 QSlider::handle:vertical { height: 8px; margin: 0 -6px; }
-QSlider:disabled::handle { background: %MUTED%; }
+QSlider::handle:disabled { background: %DIM%; border-color: %DIMBORDER%; }
 QWidget[region="title"] { background: %FIELD%; }
 QWidget[region="band"] { background: %WIN%; border: 1px solid %BORDER%; border-radius: 2px; }
+QPushButton:disabled, QToolButton:disabled { background: %PANEL%; border-color: %DIMBORDER%; color: %DIM%; }
+QPushButton:checked:disabled { background: %DIMACCENT%; color: %FIELD%; }
+QLineEdit:disabled, QComboBox:disabled { background: %PANEL%; border-color: %DIMBORDER%; color: %DIM%; }
+QLabel:disabled, QLabel[kind="pane"]:disabled, QLabel[kind="label"]:disabled, QGroupBox:disabled { color: %DIM%; }
+QGroupBox::title:disabled { color: %DIM%; }
 QMenu { background: %PANEL%; border: 1px solid %BORDER%; }
 QMenu::item:selected { background: %ACCENT%; color: #101010; }
 )");
@@ -51,6 +56,9 @@ QMenu::item:selected { background: %ACCENT%; color: #101010; }
     s.replace("%BORDER%", Border.name());
     s.replace("%ACCENT%", Accent.name());
     s.replace("%MUTED%", Muted.name());
+    s.replace("%DIM%", Dim.name());
+    s.replace("%DIMBORDER%", DimBorder.name());
+    s.replace("%DIMACCENT%", DimAccent.name());
     s.replace("%OFFLINE%", Offline.name());
     return s;
 }
@@ -76,6 +84,9 @@ void ApplyDarkStyle(QApplication& app) {
     p.setColor(QPalette::ButtonText, palette::Text);
     p.setColor(QPalette::Highlight, palette::Accent);
     p.setColor(QPalette::PlaceholderText, palette::Muted);
+    for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, r, palette::Dim);
+    }
     app.setPalette(p);
     // The font goes on the application, not into the sheet: a font rule in the sheet
     // is resolved again for every widget.

@@ -106,6 +106,23 @@ TEST_F(EqEditorTest, BandStopsAtTheLowestAndHighestFrequency) {
     EXPECT_EQ(ed.Drag().DragFreq, HighestDragHz);
 }
 
+// A stored filter frequency above the subwoofer's scale is shown at the scale's top,
+// where its box shows it; the store keeps its value and nothing is sent.
+TEST_F(EqEditorTest, SubwooferFiltersAboveTheirScaleShowAtItsTop) {
+    host.SetFilter(8, true, 3, 360);
+    host.SetFilter(8, false, 3, 300);
+    const int top = static_cast<int>(std::lround(FreqValue[142]));
+    for (int out : {18, 19, 8}) {
+        host.outputSelect = out;
+        Show(8, page::Outputs);
+        const bool sub = out != 8;
+        EXPECT_EQ(ed.Image(LpfImage).Left, LeftAt(sub ? top : std::lround(FreqValue[360]))) << out;
+        EXPECT_EQ(ed.Image(HpfImage).Left, LeftAt(sub ? top : std::lround(FreqValue[300]))) << out;
+    }
+    EXPECT_EQ(host.store.UiValue(MakeAddr(8, 19)), 360);
+    EXPECT_TRUE(host.applied.empty());
+}
+
 TEST_F(EqEditorTest, SubwooferFilterPointsStopAt303Hz) {
     host.SetFilter(8, false, 3, 100);
     host.SetFilter(8, true, 3, 120);

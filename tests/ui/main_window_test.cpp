@@ -1,5 +1,6 @@
 // The main window offscreen: bound names and tags, page choice, panels, unlock box,
 // keys, layout on a short screen and the start language.
+#include "sonavel/eq/eq_curve_view.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
@@ -19,12 +20,16 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QLayout>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -152,8 +157,66 @@ TEST_F(MainWindowTest, NavigationShowsItsPageAndSubTab) {
     EXPECT_EQ(W<QLabel>("MainVolLabel")->text(), "超低音量");
     Click("FormMAINTabBtn");
     EXPECT_FALSE(W("MainMicLevelBar")->isHidden());
-    EXPECT_FALSE(W("OutRLevelGroupBox")->isHidden());
     EXPECT_EQ(W<QPushButton>("SameBtn")->text(), "主通道同步");
+}
+
+// The right level shows only while the right channel of the main or surround pair
+// is chosen; the left channel and the linked pair hide it.
+TEST_F(MainWindowTest, RightLevelShowsOnlyForTheRightChannel) {
+    Open();
+    struct Case {
+        int CenSurView;
+        int MainView;
+        int SurroundView;
+        const char* Button;
+        bool Shown;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "FormMAINTabBtn", false}, {0, 1, 0, "FormMAINTabBtn", false},
+        {0, 2, 0, "FormMAINTabBtn", true},  {1, 0, 0, "FormCENTabBtn", false},
+        {1, 0, 2, "FormCENTabBtn", true},   {0, 2, 2, "FormCENTabBtn", false},
+        {0, 2, 2, "FormSUBTabBtn", false},
+    };
+    for (const Case& c : cases) {
+        PageState& p = win->State().Page;
+        p.CenSurView = c.CenSurView;
+        p.MainLRView = c.MainView;
+        p.SurroundLRView = c.SurroundView;
+        Click(c.Button);
+        EXPECT_EQ(!W("OutRLevelGroupBox")->isHidden(), c.Shown)
+            << c.Button << " views " << c.CenSurView << c.MainView << c.SurroundView;
+    }
+}
+
+TEST_F(MainWindowTest, SubwooferPageHidesTheMixRowsWithTheirCaptions) {
+    Open();
+    Click("FormSUBTabBtn");
+    for (const char* n : {"MainMicLevelLabel", "MainEchoALevelLabel", "MainRvbLevelLabel",
+                          "MainMicLevelBar", "MainRvbPhaseLabel"}) {
+        EXPECT_TRUE(W(n)->isHidden()) << n;
+    }
+    EXPECT_FALSE(W("MainMusLevelLabel")->isHidden());
+    Click("FormMAINTabBtn");
+    EXPECT_FALSE(W("MainMicLevelLabel")->isHidden());
+}
+
+// Each sub-tab strip shows its chosen channel from the first visit on.
+TEST_F(MainWindowTest, SubTabStripMarksTheChosenChannelOnFirstVisit) {
+    Open();
+    const BindingTables& t = win->Tables();
+    const std::pair<const char*, const std::vector<int>*> cases[] = {
+        {"FormMusTabBtn", &t.MusicFunctionButtons},
+        {"FormMICATabBtn", &t.MicButtons},
+        {"FormEFFTabBtn", &t.EffectButtons},
+        {"FormMAINTabBtn", &t.MainOutputButtons},
+        {"FormCENTabBtn", &t.CenSurButtons}};
+    for (const auto& [button, group] : cases) {
+        Click(button);
+        for (std::size_t i = 0; i < group->size(); ++i) {
+            EXPECT_EQ(static_cast<BitmapButton*>(win->Widget((*group)[i]))->Down(), i == 0)
+                << button << " " << i;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, MusicButtonWithDynamicEqChosenShowsPageEight) {
@@ -219,6 +282,167 @@ TEST_F(MainWindowTest, MasterVolumeKeysStepAndStillReachTheFocusedControl) {
     EXPECT_EQ(name->text(), "qqa");
     QTest::keyClick(name, Qt::Key_W);
     EXPECT_EQ(W<Slider>("SysMicNormalVolBar")->Position(), 1);
+}
+
+// The window opens inside the screen's free area, at the design size where that
+// fits; it cannot be made smaller than its minimum, and its rows fit at the minimum.
+TEST_F(MainWindowTest, OpensWithinTheFreeScreenAreaAndKeepsItsMinimum) {
+    struct Case {
+        QSize Screen;
+        QRect Free;
+        QSize Opens;
+        QSize Minimum;
+    };
+    const Case cases[] = {
+        {{1366, 768}, {0, 0, 1366, 728}, {1258, 728}, {683, 718}},
+        {{1366, 768}, {0, 0, 1366, 768}, {1258, 768}, {683, 718}},
+        {{1920, 1080}, {0, 30, 1920, 1050}, {1258, 863}, {960, 780}},
+    };
+    for (const Case& c : cases) {
+        WindowSetup s;
+        s.ScreenWidth = c.Screen.width();
+        s.ScreenHeight = c.Screen.height();
+        s.Available = c.Free;
+        Open(s);
+        QApplication::processEvents();
+        EXPECT_EQ(win->size(), c.Opens) << c.Free.height();
+        EXPECT_TRUE(c.Free.contains(win->geometry())) << c.Free.height();
+        win->resize(500, 400);
+        EXPECT_EQ(win->size(), c.Minimum) << c.Free.height();
+        // What the rows need at the least fits in the least the window may be.
+        EXPECT_LE(win->layout()->totalMinimumSize().height(), c.Minimum.height());
+        QApplication::processEvents();
+        const QWidget* view = win->View();
+        EXPECT_LE(view->mapTo(win.get(), QPoint(0, view->height())).y(), win->height());
+    }
+}
+
+// The curve and the band strips use the room of a larger window.
+TEST_F(MainWindowTest, CurveAndBandStripFollowTheWindow) {
+    Open();
+    win->resize(1258, 863);
+    QApplication::processEvents();
+    const QSize design = win->View()->Picture()->size();
+    auto* strip = W<QScrollArea>("MusScrollBox");
+    EXPECT_FALSE(W("RightAddBtn")->isHidden()); // not every band in view
+    win->resize(1920, 1050);
+    QApplication::processEvents();
+    const QSize big = win->View()->Picture()->size();
+    EXPECT_GT(big.width(), design.width() + 600);
+    EXPECT_GT(big.height(), design.height());
+    EXPECT_EQ(win->View()->Editor().Picture().size(), big);
+    EXPECT_EQ(strip->width(), strip->widget()->sizeHint().width());
+    EXPECT_TRUE(W("RightAddBtn")->isHidden());
+    EXPECT_TRUE(W("LeftAddBtn")->isHidden());
+    win->resize(1258, 863);
+    QApplication::processEvents();
+    EXPECT_EQ(win->View()->Picture()->size(), design);
+    EXPECT_FALSE(W("RightAddBtn")->isHidden());
+}
+
+// A disabled control of every kind looks different from the same control enabled.
+TEST_F(MainWindowTest, DisabledControlsLookDisabled) {
+    const QFont oldFont = QApplication::font();
+    const QString oldSheet = qApp->styleSheet();
+    ApplyDarkStyle(*qApp);
+    Open();
+    for (const char* n : {"MusEQAllpassBtn", "EQResetBtn", "MusFreEdit1", "MusModeBox1",
+                          "MusGain1Edit", "SysMusNormalVolBar", "SysMusNormalVolPane"}) {
+        QWidget* w = W(n);
+        if (w == nullptr) {
+            continue;
+        }
+        const QImage on = w->grab().toImage();
+        w->setEnabled(false);
+        const QImage off = w->grab().toImage();
+        w->setEnabled(true);
+        EXPECT_NE(on, off) << n;
+    }
+    qApp->setStyleSheet(oldSheet);
+    QApplication::setFont(oldFont);
+}
+
+struct PressCounter : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        Count += e->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+};
+
+// Only the window's background moves it; the title strip stays on the screen.
+TEST_F(MainWindowTest, OnlyTheBackgroundMovesTheWindowAndTheTitleStaysOnScreen) {
+    WindowSetup s;
+    s.Available = {0, 0, 1920, 1040};
+    Open(s);
+    QApplication::processEvents();
+    win->move(300, 200);
+    // Through the window, as the window system delivers a press; the window moves
+    // under the mouse, so the release is where the press was, in its coordinates.
+    auto dragAt = [this](QPoint at, QPoint by) {
+        QWindow* w = win->windowHandle();
+        QTest::mousePress(w, Qt::LeftButton, {}, at);
+        QTest::mouseMove(w, at + by);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    };
+    auto drag = [&](QWidget* from, QPoint by) {
+        dragAt(from->mapTo(win.get(), from->rect().center()), by);
+    };
+    // A disabled control, and a group's own area: the press reaches the window (the
+    // controls ignore it), and still the window stays.
+    QWidget* control = W("EQResetBtn");
+    control->setEnabled(false);
+    drag(control, {40, 30});
+    EXPECT_EQ(win->pos(), QPoint(300, 200));
+    auto* group = W("AdvGroupBox16");
+    const QPoint inGroup = group->mapTo(win.get(), QPoint(3, group->height() - 3));
+    ASSERT_EQ(win->childAt(inGroup), group);
+    PressCounter presses;
+    win->installEventFilter(&presses);
+    dragAt(inGroup, {40, 30});
+    win->removeEventFilter(&presses);
+    EXPECT_EQ(presses.Count, 1);
+    EXPECT_EQ(win->pos(), QPoint(300, 200));
+    drag(W("RzLabel9"), {40, 30});
+    EXPECT_EQ(win->pos(), QPoint(340, 230));
+    drag(W("RzLabel9"), {-3000, -3000});
+    EXPECT_EQ(win->y(), 0);
+    EXPECT_GT(win->x() + win->width(), 100);
+    drag(W("TitleStrip"), {5000, 5000});
+    EXPECT_LE(win->y() + 34, 1040);
+    EXPECT_LT(win->x(), 1920 - 100);
+}
+
+TEST_F(MainWindowTest, MaximisedShowsOnlyTheRestoreButton) {
+    Open();
+    EXPECT_FALSE(W("RzBmpButton1")->isHidden());
+    EXPECT_TRUE(W("MaxFormBtn")->isHidden());
+    Click("RzBmpButton1");
+    ASSERT_TRUE(win->isMaximized());
+    EXPECT_TRUE(W("RzBmpButton1")->isHidden());
+    EXPECT_FALSE(W("MaxFormBtn")->isHidden());
+    Click("MaxFormBtn");
+    EXPECT_FALSE(win->isMaximized());
+    EXPECT_FALSE(W("RzBmpButton1")->isHidden());
+    EXPECT_TRUE(W("MaxFormBtn")->isHidden());
+}
+
+TEST_F(MainWindowTest, PanelClosedByItsCloseBoxReleasesItsPaneButton) {
+    Open();
+    const std::pair<const char*, QWidget*> cases[] = {
+        {"PaneSysBtn", sys.get()}, {"PaneSaveBtn", save.get()}, {"PaneInputBtn", input.get()}};
+    for (const auto& [button, panel] : cases) {
+        Click(button);
+        ASSERT_TRUE(W<BitmapButton>(button)->Down()) << button;
+        panel->close();
+        EXPECT_FALSE(W<BitmapButton>(button)->Down()) << button;
+    }
+}
+
+// Without an audio input the analyser has nothing to draw from.
+TEST_F(MainWindowTest, NoAudioInputMeansNoAudioFound) {
+    Open();
+    EXPECT_FALSE(win->View()->Editor().Analyser().AudioFound());
 }
 
 TEST_F(MainWindowTest, ShortScreenMovesTheLeftBoxesAndSetsTheMinimumHeight) {
@@ -338,20 +562,36 @@ TEST_F(MainWindowTest, BandEditsShowTheirWidestTextAtTheDesignSize) {
     QApplication::setFont(oldFont);
 }
 
-// Pictures of every page in both languages at the design size and at 1366 x 768, for
-// looking at (scripts/screenshots runs the DISABLED_Screenshots cases).
+// Pictures of every page in both languages at the design size, on a 1366 x 768
+// screen, and filling a 1920 x 1080 screen as maximised, for looking at
+// (scripts/screenshots runs the DISABLED_Screenshots cases).
 TEST_F(MainWindowTest, DISABLED_Screenshots) {
     const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", UI_SHOT_DIR);
     ApplyDarkStyle(*qApp);
-    Open();
     const char* names[] = {"music", "mic", "effects", "output", "hint",
                            "rec",   "aux", "system",  "deq"};
     // Navigation buttons that show each page; the system page (7) has none.
     const char* nav[] = {"FormMusTabBtn",  "FormMICATabBtn", "FormEFFTabBtn",
                          "FormMAINTabBtn", "FormHintTabBtn", "FormRECTabBtn",
                          "FormAUXTabBtn",  nullptr,          "FormDYNBtn"};
-    for (QSize size : {QSize(1258, 863), QSize(1366, 768)}) {
-        win->resize(size);
+    struct Screen {
+        QSize Size;
+        QRect Free;
+        QSize Window; // empty: as it opens
+    };
+    const Screen screens[] = {{{1920, 1080}, {0, 0, 1920, 1040}, {1258, 863}},
+                              {{1366, 768}, {0, 0, 1366, 728}, {}},
+                              {{1920, 1080}, {0, 0, 1920, 1080}, {1920, 1080}}};
+    for (const Screen& screen : screens) {
+        WindowSetup setup;
+        setup.ScreenWidth = screen.Size.width();
+        setup.ScreenHeight = screen.Size.height();
+        setup.Available = screen.Free;
+        Open(setup);
+        if (screen.Window.isValid()) {
+            win->resize(screen.Window);
+        }
+        const QSize size = win->size();
         for (int lang : {Chinese, English}) {
             win->Translate(lang);
             for (int page = 0; page < 9; ++page) {
@@ -372,6 +612,17 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
                                          .arg(size.height())));
             }
         }
+        // The output page as automatic mode leaves it: its groups disabled.
+        win->FormMusTabBtnClick(W<QObject>("FormMAINTabBtn"));
+        for (const char* n : {"MainMixGroupBox", "OutLevelGroupBox", "OutDelayGroupBox",
+                              "MainScrollBox", "EQPassGrop"}) {
+            W(n)->setEnabled(false);
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(win->grab().save(
+            QString("%1/editor_disabled_%2x%3.png").arg(out).arg(size.width()).arg(size.height())));
+        std::printf("window %dx%d: curve picture %dx%d\n", size.width(), size.height(),
+                    win->View()->Picture()->width(), win->View()->Picture()->height());
     }
     for (auto [panel, name] : {std::pair<QWidget*, const char*>{sys.get(), "TForm4"},
                                {save.get(), "TForm5"},

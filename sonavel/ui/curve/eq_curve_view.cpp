@@ -121,8 +121,18 @@ QSize EqCurveView::SizeForPicture(QSize picture) {
             picture.height() + MarginTop + MarginBottom};
 }
 
+QSize EqCurveView::sizeHint() const {
+    return SizeForPicture({DesignPictureWidth, DesignPictureHeight});
+}
+
+QSize EqCurveView::minimumSizeHint() const {
+    // Room for the ten frequency labels and the seven dB rows to stay apart.
+    return SizeForPicture({DesignPictureWidth / 2, DesignPictureHeight / 2});
+}
+
 EqCurveView::EqCurveView(EqViewHost& host, QWidget* parent) : QWidget(parent), editor_(host) {
     setObjectName("AdvPanel1");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, eqcolour::Panel);
@@ -239,7 +249,9 @@ void EqCurveView::Sync() {
         label_->setGeometry(r);
     }
     label_->setVisible(l.Visible);
-    label_->raise();
+    // Over the picture but under the points: a neighbour it covers stays in sight
+    // and can still be grabbed.
+    label_->stackUnder(points_[0]);
     const auto& axis = editor_.Axis();
     for (std::size_t i = 0; i < axisLabels_.size() && i < axis.size(); ++i) {
         axisLabels_[i]->setGeometry(axis[i].Left, axis[i].Top, axis[i].Width, axis[i].Height);

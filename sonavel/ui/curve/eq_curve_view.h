@@ -32,6 +32,10 @@ public:
 
     EqCurveEditor& Editor() { return editor_; }
 
+    // The design picture; the view grows and shrinks with its window.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // Body of the main window's 10 ms tick.
     void Timer1Timer() { editor_.Timer1Timer(); }
     // Wheel events the main window forwards while WheelActive; true when consumed.

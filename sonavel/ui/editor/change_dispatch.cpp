@@ -43,7 +43,10 @@ void Colour(QWidget* w, const QColor& c) {
 
 void Background(QWidget* w, const QColor& c) {
     if (w != nullptr) {
-        w->setStyleSheet(QString("background-color: %1;").arg(c.name()));
+        // Dark text on a light background, so a chosen mode stays readable.
+        const QColor text =
+            c.lightness() > 128 ? QColor(0x10, 0x10, 0x10) : QColor(0xe6, 0xe6, 0xe6);
+        w->setStyleSheet(QString("background-color: %1; color: %2;").arg(c.name(), text.name()));
     }
 }
 
@@ -800,10 +803,8 @@ void ChangeDispatch::RefreshPage(int module) {
         w_.View()->RedrawEQCurve(AllPoints, page.CurrentModule);
     }
     store.RefreshGuard = false;
-    // 19. First unlock.
-    if (session_.UnlockStage() == 1 && store.UiValue(MakeAddr(30, 4)) == 1) {
-        session_.RunUnlockStep();
-    }
+    // 19. First unlock: the window has no unlock box to hand over to yet, so the stage
+    // is left for it rather than used up with nothing shown.
 }
 
 void ChangeDispatch::ResetEq(int module) {

@@ -277,6 +277,7 @@ void PageKit::MixRow(QGridLayout* grid, int row, const QString& zh, const QStrin
     Tr(cap, zh, en);
     grid->addWidget(cap, row, 0);
     if (QWidget* c = MakeControlAt(level, host)) {
+        cap->setObjectName(c->objectName().replace("Bar", "Label")); // hidden with its row
         grid->addWidget(c, row, 1);
         if (QWidget* p = MakePartnerAt(level, host)) {
             p->setFixedWidth(52);

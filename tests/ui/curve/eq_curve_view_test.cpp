@@ -127,6 +127,20 @@ TEST_F(EqViewTest, ValueLabelShowsThreeLinesBelowOrAboveThePoint) {
     EXPECT_FALSE(view.Editor().Drag().RightMode);
 }
 
+// The value label lies over the picture but under the points: a neighbour it
+// covers can still be seen and grabbed.
+TEST_F(EqViewTest, ValueLabelLeavesTheNextPointReachable) {
+    view.show();
+    host.SetBand(0, 5, BandPeak, 204, 140, 22); // 1000 Hz, +4 dB
+    host.SetBand(0, 6, BandPeak, 208, 125, 22); // a little higher, +1 dB
+    Show(0, page::Music);
+    view.RedrawEQCurve(5, 0);
+    QWidget* next = Point("EP7");
+    ASSERT_TRUE(view.ValueLabel()->geometry().intersects(next->geometry()));
+    const QPoint centre = next->geometry().center();
+    EXPECT_EQ(view.Panel2()->childAt(centre), next);
+}
+
 TEST_F(EqViewTest, ResizingTheViewResizesThePicture) {
     view.show();
     Show(0, page::Music);
@@ -154,9 +168,8 @@ public:
 void Save(QWidget& w, const std::string& name) {
     const QImage img = w.grab().toImage();
     ASSERT_FALSE(img.isNull());
-    EXPECT_TRUE(
-        img.save(qEnvironmentVariable("DQ5_SHOT_DIR", QStringLiteral(EQVIEW_SHOT_DIR)) +
-                 "/eqview_" + QString::fromStdString(name) + ".png"));
+    EXPECT_TRUE(img.save(qEnvironmentVariable("DQ5_SHOT_DIR", QStringLiteral(EQVIEW_SHOT_DIR)) +
+                         "/eqview_" + QString::fromStdString(name) + ".png"));
 }
 
 TEST_F(EqViewTest, DISABLED_Screenshots) {
