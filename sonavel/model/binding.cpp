@@ -142,7 +142,9 @@ void BindingTables::Fill() {
         Put(MakeAddr(m, s), i);
     };
     auto role = [&](const std::string& name, ControlRole r, FormId form = FormId::Main) {
-        SetRole(Find(name, form), r);
+        if (const int i = Find(name, form); i != NoControl) {
+            SetRole(i, r);
+        }
     };
     auto example = [&](int m, int s) { Put(MakeAddr(m, s), ExampleIndex); };
 
