@@ -24,6 +24,9 @@ public:
     // (Re)connects the TCP client to `host`:`port` without waiting.
     virtual void ConnectTcp(const std::string& host, std::uint16_t port) = 0;
     virtual void CloseTcp() = 0;
+    // Waits until what was written has left the serial port and the socket, at most
+    // `maxMs` (the program is about to end).
+    virtual void FlushWrites(int /*maxMs*/) {}
 };
 
 // A driver that does nothing: the lifecycle's stand-in until a real one is attached.

@@ -74,6 +74,7 @@ enum class MessageId : std::uint8_t {
     FileCorrupted,   // Args: path; Line when about one line
     FileUnreadable,  // Args: path; Line
     FileSaveFailed,  // Args: path, reason
+    ChangesNotSent,  // the link ended with changes not acknowledged; Args: their count
 };
 
 // What the processor told about itself. The receive parser fills it; the
@@ -122,6 +123,8 @@ public:
     // A completion step ran (0 after an unlink).
     virtual void StepDone(int /*uMode*/) {}
     virtual void Message(MessageId) {}
+    // The link ended while `count` changes were shown but not acknowledged (not resent).
+    virtual void ChangesNotSent(int /*count*/) {}
     virtual void PitchChanged(int) {}
     virtual void WrongModel() {}
     virtual void DeviceNumberChanged(const std::string&) {}

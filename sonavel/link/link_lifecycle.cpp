@@ -266,6 +266,7 @@ void LinkLifecycle::LinkBtnClick(bool link) {
         driver_->SetTimer2(false);
         SetHold(false);
         sendPath_.PCtoMCUAckSign(LeaveNotice);
+        ReportLostChanges();
         view_.Label = LinkText::Offline;
         view_.PcLinkShown = false;
         view_.LabelColour = ColourSilver;
@@ -589,6 +590,7 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         Publish();
         break;
     case check::LinkLost:
+        ReportLostChanges();
         searching_ = false;
         driver_->SetTimer1(false);
         driver_->SetTimer2(false);
@@ -604,6 +606,7 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         Publish();
         break;
     case check::GiveUp:
+        ReportLostChanges();
         searching_ = false;
         driver_->SetTimer1(false);
         driver_->SetTimer2(false);
@@ -665,10 +668,21 @@ void LinkLifecycle::HIDDeviceStaus(int Nindex) {
     }
 }
 
+void LinkLifecycle::ReportLostChanges() {
+    // The user is told; nothing is resent by itself.
+    const int lost = sendPath_.Unanswered();
+    sendPath_.DropUnanswered();
+    if (lost > 0) {
+        observer_.ChangesNotSent(lost);
+    }
+}
+
 void LinkLifecycle::LeaveOnClose() {
     if (flags_.LinkState == LinkOnline) {
         flags_.LinkState = 0;
         sendPath_.PCtoMCUAckSign(LeaveNotice);
+        // The program ends next: the notice must be out before the transports close.
+        driver_->FlushWrites(LeaveFlushMs);
         Publish();
     }
 }

@@ -23,6 +23,8 @@ inline constexpr int Timer2DesignInterval = 100;
 inline constexpr int Timer2Interval = 50;
 inline constexpr int Timer2TcpInterval = 160;
 inline constexpr int HoldTimerInterval = 20;
+// How long the leaving notice may take to leave before the program ends.
+inline constexpr int LeaveFlushMs = 500;
 
 inline constexpr int FullReadSteps = 41;
 inline constexpr int FullWriteSteps = 29;
@@ -140,6 +142,7 @@ private:
     void SetComLabel(TransportLabel label);
     bool LeaveSearch(CommType next);
     void Publish();
+    void ReportLostChanges();
 
     ParameterStore& store_;
     LinkObserver& observer_;

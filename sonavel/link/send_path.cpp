@@ -27,6 +27,16 @@ void SendPath::Dispatch(ModuleAddr deviceAddr, HighLowData value) {
     const auto e = queue_.Take();
     sender_.SendData(WriteMode, e->Addr, e->Value);
     flags_.AckReady = false;
+    changeInFlight_ = true;
+}
+
+int SendPath::Unanswered() const {
+    return queue_.Size() + (changeInFlight_ && !flags_.AckReady ? 1 : 0);
+}
+
+void SendPath::DropUnanswered() {
+    queue_.Discard();
+    changeInFlight_ = false;
 }
 
 void SendPath::ArmCommand(ModuleAddr deviceAddr) {
@@ -95,12 +105,16 @@ void SendPath::HoldTimerTimer() {
         }
     }
 
+    if (f.AckReady) {
+        changeInFlight_ = false;
+    }
     if (f.AckReady && !queue_.Empty()) {
         f.HoldMiss = 0;
         f.HoldTick = 0;
         const auto e = queue_.Take();
         sender_.SendData(WriteMode, e->Addr, e->Value);
         f.AckReady = false;
+        changeInFlight_ = true;
     }
 
     // Keep-alive: poll once a second; repeat an unanswered poll every other second.

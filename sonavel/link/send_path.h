@@ -34,6 +34,11 @@ public:
     void PCtoMCUAckSign(int numm);
     void HoldTimerTimer();
 
+    // Changes shown but not acknowledged: the queued ones and the one awaiting its answer.
+    int Unanswered() const;
+    // The link ended: nothing of it is sent any more.
+    void DropUnanswered();
+
     ChangeQueue& Queue() { return queue_; }
     const ChangeQueue& Queue() const { return queue_; }
 
@@ -46,6 +51,7 @@ private:
     LinkFlags& flags_;
     LinkEvents& ui_;
     ChangeQueue queue_;
+    bool changeInFlight_ = false; // the frame out last was a change, not yet answered
 };
 
 } // namespace dq5

@@ -134,8 +134,17 @@ void BindingTables::Fill() {
             Add(stem + "Pane" + suffix, K::ValuePane, form, scale));
     };
     auto one = [&](int m, int s, const std::string& name, K kind, const std::string& hint = {},
-                   FormId form = FormId::Main) {
-        Put(MakeAddr(m, s), Add(name, kind, form, hint));
+                   FormId form = FormId::Main, ControlRole role = ControlRole::None) {
+        const int i = Add(name, kind, form, hint);
+        if (role != ControlRole::None) {
+            SetRole(i, role);
+        }
+        Put(MakeAddr(m, s), i);
+    };
+    auto role = [&](const std::string& name, ControlRole r, FormId form = FormId::Main) {
+        if (const int i = Find(name, form); i != NoControl) {
+            SetRole(i, r);
+        }
     };
     auto example = [&](int m, int s) { Put(MakeAddr(m, s), ExampleIndex); };
 
@@ -149,6 +158,7 @@ void BindingTables::Fill() {
             const int bn = BandNumber(m, b);
             const int q = Add(Num(pre + "QEdit", bn), K::EditBox, FormId::Main, "4");
             const int mode = Add(Num(pre + "ModeBox", bn), K::DropList, FormId::Main, "1");
+            SetRole(mode, ControlRole::BandMode);
             Put(MakeAddr(m, EqSlot(m, b, 0)), mode);
             Put(MakeAddr(m, EqSlot(m, b, 1)),
                 Add(Num(pre + "FreEdit", bn), K::EditBox, FormId::Main, "2"));
@@ -169,24 +179,33 @@ void BindingTables::Fill() {
             if (p.FreqSpin != nullptr) {
                 companion_[m][EqSlot(m, b, 1)].Index[0] = Add(Num(p.FreqSpin, n), K::SpinButton);
             }
-            companion_[m][EqSlot(m, b, 2)].Index[0] = Add(Num(p.GainBar, n), K::Slider);
+            const int gainBar = Add(Num(p.GainBar, n), K::Slider);
+            SetRole(gainBar, ControlRole::BandGain);
+            companion_[m][EqSlot(m, b, 2)].Index[0] = gainBar;
             companion_[m][EqSlot(m, b, p.QSpinK)].Index[0] = Add(Num(p.QSpin, n), K::SpinButton);
         }
     }
     // The AUX page's second gain edits stand beside the band gains.
     for (int b = 0; b < 6; ++b) {
-        partner_[21][EqSlot(21, b, 2)] = Add(
-            Num(BandPrefix(21, b) + "2GainEdit", BandNumber(21, b)), K::EditBox, FormId::Main, "3");
+        const int second = Add(Num(BandPrefix(21, b) + "2GainEdit", BandNumber(21, b)), K::EditBox,
+                               FormId::Main, "3");
+        partner_[21][EqSlot(21, b, 2)] = second;
+        AuxGainEdits[static_cast<std::size_t>(b)] = {control_[21][EqSlot(21, b, 2)], second};
     }
 
     // Dynamic equaliser type lists and their three buttons (design tags 0, 1, 2).
     for (int n = 1; n <= 3; ++n) {
         const int s = 10 * (n - 1) + 1;
-        Put(MakeAddr(2, s), Add(Num("DEQTypeBox", n), K::DropList, FormId::Main, "1"));
+        const int list = Add(Num("DEQTypeBox", n), K::DropList, FormId::Main, "1");
+        SetRole(list, ControlRole::DynamicType);
+        Put(MakeAddr(2, s), list);
         auto& c = companion_[2][s].Index;
         c[0] = Add(Num("DEQTYpeOffBtn", n), K::BitmapButton, FormId::Main, {}, 0);
         c[1] = Add(Num("DEQTYpeBelowBtn", n), K::BitmapButton, FormId::Main, {}, 1);
         c[2] = Add(Num("DEQTYpeAboveBtn", n), K::BitmapButton, FormId::Main, {}, 2);
+        for (int place = 0; place < 3; ++place) {
+            SetRole(c[static_cast<std::size_t>(place)], ControlRole::DynamicTypeButton);
+        }
     }
 
     // Module 0: music input.
@@ -316,6 +335,9 @@ void BindingTables::Fill() {
     barPane(25, 0, "SysMicNormalVol", "0");
     barPane(25, 1, "SysMusNormalVol", "0");
     barPane(25, 2, "SysEffNormalVol", "0");
+    for (const char* n : {"SysMicNormalVolBar", "SysMusNormalVolBar", "SysEffNormalVolBar"}) {
+        role(n, ControlRole::MasterVolume);
+    }
     const char* vols[] = {"SysMicMaxVol",   "SysMusMaxVol",   "SysEffMaxVol",
                           "SysMicStartVol", "SysMusStartVol", "SysEffStartVol"};
     for (int i = 0; i < 6; ++i) {
@@ -330,6 +352,34 @@ void BindingTables::Fill() {
     one(30, 2, "SysModeBox", K::DropList, {}, FormId::SavePanel);
     one(30, 4, "SysLockBox", K::DropList, {}, FormId::VolumePanel);
     one(30, 34, "SysMode2Box", K::DropList);
+
+    // What each list and toggle is for.
+    for (const char* n :
+         {"MusHPTypeBox", "MusLPTypeBox", "MusHP2TypeBox", "MicHPTypeBox", "MicLPTypeBox",
+          "EchoHPTypeBox", "EchoLPTypeBox", "RvbHPTypeBox", "RvbLPTypeBox", "MainHPTypeBox",
+          "MainLPTypeBox", "RECHPTypeBox", "RECLPTypeBox"}) {
+        role(n, ControlRole::FilterType);
+    }
+    for (const char* n : {"MainLRLinkBox", "MicLinkBox"}) {
+        role(n, ControlRole::PairLink);
+    }
+    for (const char* n : {"SysInputBox", "MusPitchSW", "AUXGainBox"}) {
+        role(n, ControlRole::InputChoice);
+    }
+    role("SysModeBox", ControlRole::PresetList, FormId::SavePanel);
+    role("SysMode2Box", ControlRole::PresetList);
+    role("SysLockBox", ControlRole::LockList, FormId::VolumePanel);
+    for (const char* n :
+         {"EchoEffPhaseBtn", "EchoDirectPhaseBtn", "RvbEffPhaseBtn", "RvbDirectPhaseBtn",
+          "MainMusPhaseBtn", "MainMicPhaseBtn", "MainEchoAPhaseBtn", "MainRvbPhaseBtn",
+          "RECMusPhaseBtn", "RECMicPhaseBtn", "RECEchoAPhaseBtn", "RECRvbPhaseBtn"}) {
+        role(n, ControlRole::Phase);
+    }
+    role("RECLmuteBtn", ControlRole::Toggle);
+    role("RECRmuteBtn", ControlRole::Toggle);
+    role("MusEQAllpassBtn", ControlRole::EqThrough);
+    role("MainLevelBar", ControlRole::OutputLevel);
+    role("MainRLevelBar", ControlRole::OutputLevel);
 
     // Used slots without a control of their own stand on Example.
     for (int m : EditorModules) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dq5 {
@@ -25,6 +26,26 @@ enum class ControlKind : std::uint8_t {
     SpinButton,
 };
 
+// What a control is for: which items a list holds and which handler the editor
+// connects. Set by the binding, never guessed from a name.
+enum class ControlRole : std::uint8_t {
+    None,
+    BandMode,          // band mode list: BYPSS / PEQ / LSEQ / HSEQ, the mode change
+    DynamicType,       // dynamic EQ type list: Off / Below / Above, the mode change
+    DynamicTypeButton, // one of a dynamic EQ type's three buttons
+    FilterType,        // high-/low-pass type list: the thirteen filter types
+    PairLink,          // left/right link list: OFF / ON, the pair buttons
+    InputChoice,       // a list whose index is sent as it is (input, pitch switch, AUX step)
+    PresetList,        // a list of the processor's presets: no band items, sends nothing yet
+    LockList,          // the panel lock list: sends nothing yet
+    Phase,             // phase toggle
+    Toggle,            // on/off toggle sent as 0/1 (recording mutes)
+    EqThrough,         // EQ-through toggle
+    BandGain,          // a band's gain slider (companion of the gain edit)
+    OutputLevel,       // output level slider with its mute button
+    MasterVolume,      // master volume slider of the main window
+};
+
 // The window that owns a control (names repeat between the main window and the
 // input panel, so a control is its window plus its name).
 enum class FormId : std::uint8_t { Main, VolumePanel, SavePanel, InputPanel };
@@ -35,6 +56,7 @@ struct ControlDesc {
     FormId Form = FormId::Main;
     int DesignTag = -1;     // tag the control carries before binding, -1 none
     std::string DesignHint; // scale number, state or mode index set at design time
+    ControlRole Role = ControlRole::None;
 };
 
 inline constexpr int NoControl = -1;
@@ -85,12 +107,17 @@ public:
     // The gain spin buttons beside the band gain edits (not in the tables; their tag is
     // the band's gain address from the start).
     std::vector<int> GainSpinButtons;
+    // The strip edit and the second-page edit of each AUX band gain (bands 0..5).
+    std::array<std::pair<int, int>, 6> AuxGainEdits{};
     // EQ point label rows by page kind 0..9, 22 places each (NoControl where empty).
     std::array<std::array<int, 22>, 10> PointLabels{};
 
 private:
     int Add(const std::string& name, ControlKind kind, FormId form = FormId::Main,
             const std::string& hint = {}, int tag = -1);
+    void SetRole(int index, ControlRole role) {
+        controls_[static_cast<std::size_t>(index)].Role = role;
+    }
     void Put(ModuleAddr a, int control, int partner = NoControl);
     void Fill();
     void DeriveTags(ParameterStore& store);

@@ -72,6 +72,9 @@ struct EditorSession::Impl : LinkObserver {
         }
     }
     void Message(MessageId id) override { Tell(id); }
+    void ChangesNotSent(int count) override {
+        Tell(MessageId::ChangesNotSent, MessageOwner::MainWindow, {std::to_string(count)});
+    }
     void PitchChanged(int) override {
         const ModuleAddr pitch = MakeAddr(0, 3);
         Changed(pitch, pitch, ChangeCause::ProcessorValue);

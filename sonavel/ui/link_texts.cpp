@@ -33,6 +33,10 @@ TextPair MessageTextPair(MessageId id) {
         return {"保存成功!", "Save Success!"};
     case MessageId::PasswordChanged:
         return {"密码修改成功!", "Password is Changed!"};
+    case MessageId::ChangesNotSent:
+        return {"连接已断开，%1 项修改未送达设备，请重新连接后检查。",
+                "The link ended: %1 change(s) did not reach the processor. Link again and check "
+                "them."};
     default:
         return {"", ""};
     }
@@ -43,6 +47,8 @@ TextPair MessageCaptionPair(MessageId id) {
     case MessageId::PresetSaved:
     case MessageId::PasswordChanged:
         return {"提示", "Confirm"};
+    case MessageId::ChangesNotSent:
+        return {"提示", "Warning"};
     default:
         return {"", ""};
     }

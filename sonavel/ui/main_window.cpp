@@ -15,6 +15,7 @@
 #include "sonavel/ui/pages/pages.h"
 #include "sonavel/ui/style.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +36,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -316,7 +319,9 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     example->setText("0Example");
     example->setGeometry(-200, -200, 10, 10);
     example->hide();
-    auto* examplexx = Named(new EditBox(this), "Examplexx");
+    // A plain focus holder, not a text edit: the letter keys act while it has the focus.
+    auto* examplexx = Named(new QWidget(this), "Examplexx");
+    examplexx->setFocusPolicy(Qt::StrongFocus);
     examplexx->setGeometry(-200, -200, 10, 10);
 
     ResolveControls();
@@ -500,6 +505,10 @@ void TForm1::BuildLeftColumn() {
     linkLabel_ = Named(new QLabel(linkBox_), "LinkLabel");
     Tr(linkLabel_, "设备未连接", "Off Line");
     g->addWidget(linkLabel_, 0, 1);
+    // The processor's device number, as it reports it (eight hex digits).
+    auto* id = Named(new QLabel(linkBox_), "DeviceIDLabel");
+    id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    g->addWidget(id, 1, 0, 1, 2);
 }
 
 void TForm1::PlaceLeftBoxes() {
@@ -510,7 +519,7 @@ void TForm1::PlaceLeftBoxes() {
     volBox_->setGeometry(2, volTop, LeftWidth - 4, 110);
     picBox_->setGeometry(2, picTop, LeftWidth - 4, 84);
     navBox_->setGeometry(2, 2, LeftWidth - 4, 190);
-    linkBox_->setGeometry(2, picTop + 92, LeftWidth - 4, 60);
+    linkBox_->setGeometry(2, picTop + 92, LeftWidth - 4, 76);
 }
 
 void TForm1::BuildSubTabStrip() {
@@ -768,6 +777,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     // program sends the leaving notice on its way out).
     QWidget::closeEvent(e);
     e->accept();
+    emit Closing(); // the leaving notice goes out before the program ends
     QCoreApplication::quit();
 }
 
@@ -1183,7 +1193,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
         QWidget* focus = QApplication::focusWidget();
         auto* w = qobject_cast<QWidget*>(watched);
         const bool first = focus != nullptr ? watched == focus : watched == this;
-        if (first && w != nullptr && w->window() == this) {
+        // Letters typed into a text (a name, a code, an address, a value) are text.
+        const bool typing = qobject_cast<QLineEdit*>(w) != nullptr ||
+                            qobject_cast<QTextEdit*>(w) != nullptr ||
+                            qobject_cast<QPlainTextEdit*>(w) != nullptr ||
+                            qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+        if (first && !typing && w != nullptr && w->window() == this) {
             switch (static_cast<QKeyEvent*>(e)->key()) {
             case Qt::Key_Q:
                 StepMasterVolume("SysMusNormalVolBar", 1);
@@ -1242,6 +1257,10 @@ void TForm1::LinkChanged(const LinkView& view) {
 
 std::array<QWidget*, 4> TForm1::Panels() const {
     return {sysPanel_, savePanel_, inputPanel_, notice_};
+}
+
+void TForm1::DeviceNumberChanged(const std::string& number) {
+    Find<QLabel>("DeviceIDLabel")->setText(QString::fromStdString(number));
 }
 
 void TForm1::NewVersionNotice() {

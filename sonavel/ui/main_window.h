@@ -85,6 +85,8 @@ public:
     EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }
     const BindingTables& Tables() const { return tables_; }
+    // The dispatch repoints the AUX band gains at the sub-page that shows them.
+    BindingTables& EditableTables() { return tables_; }
     ParameterStore& Store() { return store_; }
     const PageKit& Kit() const { return *kit_; }
     EqCurveView* View() const { return view_; }
@@ -118,6 +120,8 @@ public:
     // finished transfer the page selector and the page refresh run again.
     void LinkChanged(const LinkView& view) override;
     void ValuesChanged(const ValuesChange& change) override;
+    // The processor's device number under the link label.
+    void DeviceNumberChanged(const std::string& number) override;
     // The processor is not the expected model: the new-version notice, centred.
     void NewVersionNotice() override;
 
@@ -147,6 +151,8 @@ signals:
     void WentOnline();
     // "Network address…" of the device menu was chosen.
     void NetworkAddressRequested();
+    // The window is closing (close button, the device menu's exit): the program ends.
+    void Closing();
 
 protected:
     void showEvent(QShowEvent* e) override;

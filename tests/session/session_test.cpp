@@ -119,6 +119,47 @@ TEST_F(SessionTest, ReadEndsThenPagesRefreshThenTheLinkLabel) {
     EXPECT_TRUE(session.DeviceNumber().empty());
 }
 
+TEST_F(SessionTest, LinkEndingWithUnansweredChangesTellsHowMany) {
+    struct Case {
+        const char* How;
+        int Changes;  // sent while the processor stays silent
+        int Reported; // -1: no message
+    };
+    for (const Case c : {Case{"lost", 2, 2}, Case{"unlinked", 3, 3}, Case{"lost", 0, -1}}) {
+        SCOPED_TRACE(std::string(c.How) + " " + std::to_string(c.Changes));
+        session.Unlink();
+        rec.messages.clear();
+        silent = false;
+        GoOnline();
+        silent = true;
+        for (int i = 0; i < c.Changes; ++i) {
+            session.SendDatatoMCU(MakeAddr(0, 12 + 5 * i), 100 + i);
+        }
+        if (std::string(c.How) == "lost") {
+            for (int i = 0; i < 400 && session.Online(); ++i) {
+                session.Lifecycle().HoldTimerTimer();
+                Answer();
+            }
+            ASSERT_FALSE(session.Online());
+        } else {
+            session.Unlink();
+        }
+        std::vector<SessionMessage> lost;
+        for (const SessionMessage& m : rec.messages) {
+            if (m.Id == MessageId::ChangesNotSent) {
+                lost.push_back(m);
+            }
+        }
+        if (c.Reported < 0) {
+            EXPECT_TRUE(lost.empty());
+            continue;
+        }
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].Args, std::vector<std::string>{std::to_string(c.Reported)});
+        EXPECT_TRUE(session.Lifecycle().Send().Queue().Empty()); // nothing resent
+    }
+}
+
 TEST_F(SessionTest, StoreWaitsForItsOwnAcknowledgement) {
     GoOnline();
     LinkLifecycle& l = session.Lifecycle();
@@ -193,7 +234,8 @@ TEST_F(SessionTest, ParserMessagesArriveAsIds) {
     LinkSettings ls;
     ls.Only = CommType::Hid;
     session.SetLinkSettings(ls);
-    session.Lifecycle().HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
+    session.Lifecycle().HidCtlDeviceChange(
+        {{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
     auto bad = Frame(2, 0, {1, 0});
     bad.back() ^= 0x5A;
     FeedUnit(session.Lifecycle().Parser(), CommType::Hid, bad);

@@ -1,6 +1,6 @@
 // The main window offscreen: bound names and tags, page choice, panels, unlock box,
 // keys, layout on a short screen and the start language.
-#include "sonavel/eq/eq_curve_view.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
@@ -266,21 +266,31 @@ TEST_F(MainWindowTest, UnlockBoxBlocksNavigationAndPanels) {
     EXPECT_EQ(win->ShownPageIndex(), 1);
 }
 
-TEST_F(MainWindowTest, MasterVolumeKeysStepAndStillReachTheFocusedControl) {
+TEST_F(MainWindowTest, MasterVolumeKeysActOnlyOutsideTextEdits) {
     Open();
     auto* music = W<Slider>("SysMusNormalVolBar");
     music->SetPosition(5);
     int changes = 0;
     QObject::connect(music, &Slider::Changed, [&] { ++changes; });
-    auto* name = W<EditBox>("PresetMode2Edit");
     QApplication::setActiveWindow(win.get());
-    name->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), name);
-    QTest::keyClicks(name, "qqa");
+    // Typed into a name or a value edit, the letters are text only.
+    for (const char* edit : {"PresetMode2Edit", "MusFreEdit1"}) {
+        auto* e = W<EditBox>(edit);
+        e->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), e);
+        e->clear();
+        QTest::keyClicks(e, "qqa");
+        EXPECT_EQ(music->Position(), 5) << edit;
+    }
+    EXPECT_EQ(W<EditBox>("PresetMode2Edit")->text(), "qqa");
+    // Anywhere else they step the volumes, and the focused control still gets them.
+    auto* bar = W<Slider>("MusEQGainBar1");
+    bar->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    QTest::keyClicks(bar, "qqa");
     EXPECT_EQ(music->Position(), 6);
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(name->text(), "qqa");
-    QTest::keyClick(name, Qt::Key_W);
+    QTest::keyClick(bar, Qt::Key_W);
     EXPECT_EQ(W<Slider>("SysMicNormalVolBar")->Position(), 1);
 }
 

@@ -119,4 +119,9 @@ void TForm3::CloseTcp() {
     tcp_.Close();
 }
 
+void TForm3::FlushWrites(int maxMs) {
+    serial_.Flush(maxMs);
+    tcp_.Flush(maxMs);
+}
+
 } // namespace dq5

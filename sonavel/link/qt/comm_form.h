@@ -4,8 +4,8 @@
 // (send queue and keep-alive) and the history list, driving a link lifecycle.
 
 #include "platform/hid_monitor.h"
-#include "sonavel/link/qt/hid_transport.h"
 #include "sonavel/link/link_lifecycle.h"
+#include "sonavel/link/qt/hid_transport.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
 
@@ -49,6 +49,7 @@ public:
     void CloseSerial() override;
     void ConnectTcp(const std::string& host, std::uint16_t port) override;
     void CloseTcp() override;
+    void FlushWrites(int maxMs) override;
 
     HidTransport& Hid() { return hid_; }
     SerialTransport& Serial() { return serial_; }

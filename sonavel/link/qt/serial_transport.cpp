@@ -1,6 +1,8 @@
 // The serial transport over QSerialPort (115200 Bd, 8N1).
 #include "sonavel/link/qt/serial_transport.h"
 
+#include <QDeadlineTimer>
+
 #include <QSerialPortInfo>
 
 namespace dq5 {
@@ -36,6 +38,15 @@ bool SerialTransport::Open(const QString& name) {
 void SerialTransport::Close() {
     if (port_.isOpen()) {
         port_.close();
+    }
+}
+
+void SerialTransport::Flush(int maxMs) {
+    QDeadlineTimer deadline(maxMs);
+    while (port_.isOpen() && port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            break;
+        }
     }
 }
 

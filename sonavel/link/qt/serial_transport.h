@@ -18,6 +18,8 @@ public:
     // Closes any open port and opens `name`; false when it cannot be opened.
     bool Open(const QString& name);
     void Close();
+    // Waits until the written bytes have gone to the port, at most `maxMs`.
+    void Flush(int maxMs);
     QString PortName() const { return port_.portName(); }
 
     bool IsOpen() const override { return port_.isOpen(); }

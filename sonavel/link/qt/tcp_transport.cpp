@@ -1,6 +1,8 @@
 // The TCP transport over QTcpSocket.
 #include "sonavel/link/qt/tcp_transport.h"
 
+#include <QDeadlineTimer>
+
 namespace dq5 {
 
 TcpTransport::TcpTransport(QObject* parent) : QObject(parent) {
@@ -36,6 +38,16 @@ void TcpTransport::Connect(const QString& host, quint16 port) {
 
 void TcpTransport::Close() {
     socket_.abort();
+}
+
+void TcpTransport::Flush(int maxMs) {
+    QDeadlineTimer deadline(maxMs);
+    while (socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesToWrite() > 0 &&
+           !deadline.hasExpired()) {
+        if (!socket_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            break;
+        }
+    }
 }
 
 // Frames written while the connection is being made wait in the socket's buffer

@@ -21,6 +21,8 @@ public:
     // Drops any connection and starts connecting; errors stay silent.
     void Connect(const QString& host, quint16 port);
     void Close();
+    // Waits until the written bytes have gone to the network, at most `maxMs`.
+    void Flush(int maxMs);
 
     bool IsOpen() const override;
     WriteStatus WriteBytes(std::span<const std::uint8_t> bytes) override;

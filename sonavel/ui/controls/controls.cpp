@@ -4,8 +4,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace dq5::ui {
 
@@ -47,18 +53,82 @@ Slider::Slider(Qt::Orientation o, QWidget* parent) : QSlider(o, parent) {
     connect(this, &QSlider::valueChanged, this, [this] { emit Changed(this); });
 }
 
+namespace {
+// An arrow drawn in `r`. The style's own arrows are cached as pixmaps under the
+// palette's key, which the style sheet renews at every paint, so that cache grew
+// with every page shown; the controls below draw their arrows here instead.
+void DrawArrow(QPainter& p, const QRectF& r, Qt::ArrowType arrow, const QColor& colour) {
+    const double s = std::min(r.width(), r.height()) / 2;
+    const QPointF c = r.center();
+    QPolygonF tri;
+    switch (arrow) {
+    case Qt::UpArrow:
+        tri << QPointF(c.x() - s, c.y() + s / 2) << QPointF(c.x() + s, c.y() + s / 2)
+            << QPointF(c.x(), c.y() - s / 2);
+        break;
+    case Qt::DownArrow:
+        tri << QPointF(c.x() - s, c.y() - s / 2) << QPointF(c.x() + s, c.y() - s / 2)
+            << QPointF(c.x(), c.y() + s / 2);
+        break;
+    case Qt::LeftArrow:
+        tri << QPointF(c.x() + s / 2, c.y() - s) << QPointF(c.x() + s / 2, c.y() + s)
+            << QPointF(c.x() - s / 2, c.y());
+        break;
+    default:
+        tri << QPointF(c.x() - s / 2, c.y() - s) << QPointF(c.x() - s / 2, c.y() + s)
+            << QPointF(c.x() + s / 2, c.y());
+        break;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(tri);
+    p.restore();
+}
+
+} // namespace
+
 DropList::DropList(QWidget* parent) : QComboBox(parent) {
     Mark(this, ControlKind::DropList, "list");
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Changed(this); });
+}
+
+void DropList::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+    opt.subControls &= ~QStyle::SC_ComboBoxArrow;
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    const double side = std::min(arrow.width(), arrow.height()) * 0.3;
+    DrawArrow(
+        p, QRectF(arrow.center() - QPointF(side, side), QSizeF(2 * side, 2 * side)), Qt::DownArrow,
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
 }
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {
     Mark(this, ControlKind::EditBox, "edit");
     connect(this, &QLineEdit::textChanged, this, [this] { emit Changed(this); });
 }
+bool EditBox::IsValueEdit() const {
+    return !Hint(this).isEmpty(); // value edits carry their scale; name and code edits none
+}
 void EditBox::mousePressEvent(QMouseEvent* e) {
     QLineEdit::mousePressEvent(e);
     emit Clicked(this);
+    // After the click's own handling (which may rewrite the text): typing replaces it.
+    if (IsValueEdit() && e->button() == Qt::LeftButton) {
+        selectAll();
+    }
+}
+void EditBox::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    if (IsValueEdit()) {
+        selectAll();
+    }
 }
 void EditBox::keyPressEvent(QKeyEvent* e) {
     emit KeyPressed(this, e);
@@ -107,6 +177,31 @@ void Label::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
+namespace {
+// One arrow of a spin button: the style draws the panel, the arrow is ours.
+class SpinArrow : public QToolButton {
+public:
+    SpinArrow(Qt::ArrowType arrow, QWidget* parent) : QToolButton(parent), arrow_(arrow) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        opt.arrowType = Qt::NoArrow;
+        opt.features &= ~QStyleOptionToolButton::Arrow;
+        opt.text.clear();
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+        DrawArrow(p, QRectF(rect()).adjusted(2.5, 2, -2.5, -2), arrow_,
+                  palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                  QPalette::ButtonText));
+    }
+
+private:
+    Qt::ArrowType arrow_;
+};
+} // namespace
+
 SpinButton::SpinButton(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
     Mark(this, ControlKind::SpinButton, "spin");
     if (o == Qt::Vertical) {
@@ -116,10 +211,8 @@ SpinButton::SpinButton(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
                                         : static_cast<QBoxLayout*>(new QHBoxLayout(this));
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    up_ = new QToolButton(this);
-    down_ = new QToolButton(this);
-    up_->setArrowType(o == Qt::Vertical ? Qt::UpArrow : Qt::RightArrow);
-    down_->setArrowType(o == Qt::Vertical ? Qt::DownArrow : Qt::LeftArrow);
+    up_ = new SpinArrow(o == Qt::Vertical ? Qt::UpArrow : Qt::RightArrow, this);
+    down_ = new SpinArrow(o == Qt::Vertical ? Qt::DownArrow : Qt::LeftArrow, this);
     for (QToolButton* b : {up_, down_}) {
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);

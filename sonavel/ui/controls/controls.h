@@ -45,6 +45,9 @@ public:
     void DropDown() { showPopup(); }
 signals:
     void Changed(dq5::ui::DropList* sender);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 class EditBox : public QLineEdit {
@@ -53,6 +56,8 @@ public:
     explicit EditBox(QWidget* parent = nullptr);
     // Setting the text runs Changed, as typing does.
     void SetText(const QString& t) { setText(t); }
+    // An edit of a parameter value (it has a scale): a click or focus selects its text.
+    bool IsValueEdit() const;
 signals:
     void Changed(dq5::ui::EditBox* sender);
     void Clicked(dq5::ui::EditBox* sender);
@@ -62,6 +67,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 };
 

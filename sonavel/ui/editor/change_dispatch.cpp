@@ -175,6 +175,11 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     if (edit != nullptr) {
         const QSignalBlocker b(edit);
         edit->setText(QString::fromStdString(f.Text));
+        // An AUX band gain shows on the band strip and on the limits page alike.
+        if (auto* twin = qobject_cast<EditBox*>(AuxGainTwin(edit))) {
+            const QSignalBlocker tb(twin);
+            twin->setText(edit->text());
+        }
     } else if (pane != nullptr) {
         pane->SetCaption(QString::fromStdString(f.Text));
     } else if (scale == scale::ListItem) {
@@ -324,6 +329,47 @@ void ChangeDispatch::HighlightPoint(QWidget* edit, int kind) {
     st_.HighlightedEdit = edit;
 }
 
+ModuleAddr ChangeDispatch::DeqTypeAddress(const QObject* button) const {
+    const BindingTables& t = Tables();
+    for (int s = 0; s < SlotCount[2]; ++s) {
+        const ModuleAddr a = MakeAddr(2, s);
+        for (int i = 0; i < 3; ++i) {
+            if (const int c = t.CompanionAt(a, i); c != NoControl && w_.Widget(c) == button) {
+                return a;
+            }
+        }
+    }
+    return 0;
+}
+
+QWidget* ChangeDispatch::AuxGainTwin(const QWidget* edit) const {
+    for (const auto& [strip, second] : Tables().AuxGainEdits) {
+        QWidget* a = w_.Widget(strip);
+        QWidget* b = w_.Widget(second);
+        if (edit == a) {
+            return b;
+        }
+        if (edit == b) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+void ChangeDispatch::BindAuxGains(bool secondPage) {
+    BindingTables& t = w_.EditableTables();
+    for (int b = 0; b < 6; ++b) {
+        const auto& pair = t.AuxGainEdits[static_cast<std::size_t>(b)];
+        t.SetControlAt(MakeAddr(AuxModule, EqSlot(AuxModule, b, 2)),
+                       secondPage ? pair.second : pair.first);
+    }
+}
+
+ControlRole ChangeDispatch::RoleAt(ModuleAddr a) const {
+    const int i = Tables().ControlAt(a);
+    return i == NoControl ? ControlRole::None : Tables().Control(i).Role;
+}
+
 int ChangeDispatch::ButtonAction(QObject* button, int kind) {
     if (button == nullptr) {
         return 0;
@@ -438,12 +484,11 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         if (bitmap == nullptr) {
             return 0;
         }
-        // The type buttons share the band's hidden list address as companions.
+        // The three type buttons of the band are the companions of its type list.
+        const ModuleAddr a = DeqTypeAddress(bitmap);
         const int place = Tag(bitmap);
-        for (QWidget* p : bitmap->parentWidget()->findChildren<BitmapButton*>()) {
-            auto* b = static_cast<BitmapButton*>(p);
-            if (b->objectName().startsWith("DEQTYpe") &&
-                b->objectName().back() == bitmap->objectName().back()) {
+        for (int i = 0; i < 3; ++i) {
+            if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(t.CompanionAt(a, i)))) {
                 b->SetDown(Tag(b) == place);
             }
         }
@@ -603,8 +648,11 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
         }
     } else if (auto* b = qobject_cast<BitmapButton*>(c)) {
         SetHint(b, v != 0 ? "0" : "1");
-        if (b->objectName().contains("PhaseBtn")) {
+        const ControlRole role = RoleAt(a);
+        if (role == ControlRole::Phase) {
             ButtonAction(b, 14);
+        } else if (role == ControlRole::Toggle) {
+            ButtonAction(b, 11); // the toggle turns it into the stored state
         } else {
             b->SetDown(v != 0);
         }
@@ -662,17 +710,7 @@ void ChangeDispatch::RefreshPage(int module) {
     {
         // The AUX gains are edited on whichever sub-page shows them.
         auto* aux = w_.findChild<QTabWidget*>("AuxPageCtrol");
-        const bool second = aux != nullptr && aux->currentIndex() == 1;
-        const char* names[] = {"AUXMUS%1GainEdit1", "AUXMUS%1GainEdit2", "AUXMUS%1GainEdit3",
-                               "AUXMIC%1GainEdit1", "AUXMIC%1GainEdit2", "AUXMIC%1GainEdit3"};
-        BindingTables& tables = const_cast<BindingTables&>(t);
-        for (int i = 0; i < 6; ++i) {
-            const QString n = QString::fromLatin1(names[i]).arg(second ? "2" : "");
-            const int index = t.Find(n.toStdString());
-            if (index != NoControl) {
-                tables.SetControlAt(MakeAddr(21, 3 + 5 * i), index);
-            }
-        }
+        BindAuxGains(aux != nullptr && aux->currentIndex() == 1);
     }
     // 4.
     const int scene = store.DeviceValue(MakeAddr(0, 86));
@@ -856,13 +894,40 @@ void ChangeDispatch::ShowMessage(const SessionMessage& m) {
         return; // file messages are worded by the file windows
     }
     const std::string_view caption = MessageCaptionPair(m.Id).In(lang);
+    QString body = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (const std::string& arg : m.Args) {
+        body = body.arg(QString::fromStdString(arg));
+    }
     auto* box = new QMessageBox(
-        QMessageBox::Information,
-        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, &w_);
+        m.Id == MessageId::ChangesNotSent ? QMessageBox::Warning : QMessageBox::Information,
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), body,
+        QMessageBox::Ok, &w_);
     box->setObjectName("SessionMessageBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
+    if (change.Cause != ChangeCause::ProcessorValue) {
+        return;
+    }
+    ParameterStore& store = Store();
+    const bool guard = store.RefreshGuard;
+    store.RefreshGuard = true; // shown, never sent back
+    for (ModuleAddr a = change.First; a <= change.Last; ++a) {
+        if (!InStore(a) || store.ToDeviceAddress(a) != a) {
+            continue; // not the channel the editor shows
+        }
+        const int v = store.DeviceValue(a);
+        store.SetUiValue(a, v);
+        QWidget* partner = w_.Widget(Tables().PartnerAt(a));
+        if (qobject_cast<ValuePane*>(partner) != nullptr) {
+            ApplyValue(partner, 0, true, v); // the pane and its slider
+        } else if (QWidget* c = At(a)) {
+            RefreshControl(c, a, v);
+        }
+    }
+    store.RefreshGuard = guard;
 }
 
 void ChangeDispatch::RedrawCurve(int point) {

@@ -4,6 +4,7 @@
 // channel copy and the redraw of a page from the stores. Changes reach the
 // processor only through the editor session.
 
+#include "sonavel/model/binding.h"
 #include "sonavel/session/session_events.h"
 #include "sonavel/ui/page_dispatch.h"
 
@@ -76,6 +77,8 @@ public:
     void ValueSliderChange(Slider* s);
     void GainSliderChange(Slider* s);
     void PhaseClick(BitmapButton* b);
+    // An on/off button of its own slot (the recording mutes).
+    void ToggleClick(BitmapButton* b);
     void FilterTypeChange(DropList* l);
     void InputListChange(DropList* l);
     void InputButtonClick(BitmapButton* b);
@@ -118,6 +121,9 @@ public:
     void ShowMessage(const SessionMessage& m) override;
     // The link button follows the link's published look.
     void LinkChanged(const LinkView& view) override;
+    // A value the processor reported by itself shows at once on its controls (display
+    // only); the values of a transfer wait for its end (the window refreshes then).
+    void ValuesChanged(const ValuesChange& change) override;
 
 private:
     ParameterStore& Store();
@@ -132,6 +138,13 @@ private:
     void SetSliderMaximum(const char* name, int maximum, int scale);
     void RefreshControl(QWidget* c, ModuleAddr a, int v);
     int ButtonGroupChoose(const std::vector<int>& group, QObject* pressed);
+    // The type list address a dynamic EQ type button belongs to (0 when none).
+    ModuleAddr DeqTypeAddress(const QObject* button) const;
+    ControlRole RoleAt(ModuleAddr a) const;
+    // The other edit of an AUX band gain (strip / limits page), nullptr for others.
+    QWidget* AuxGainTwin(const QWidget* edit) const;
+    // Points the AUX band gain slots at the edits of the strip or of the limits page.
+    void BindAuxGains(bool secondPage);
 
     TForm1& w_;
     EditorSession& session_;

@@ -58,7 +58,17 @@ constexpr SwitchPair SwitchPairs[] = {
 
 void ChangeDispatch::EditClick(EditBox* e) {
     if (At(Tag(e)) != e) {
-        return;
+        // Both edits of an AUX band gain are in view: the one clicked is the one typed in.
+        QWidget* twin = AuxGainTwin(e);
+        if (twin == nullptr || At(Tag(e)) != twin) {
+            return;
+        }
+        const auto& t = Tables();
+        for (const auto& [strip, second] : t.AuxGainEdits) {
+            if (w_.Widget(strip) == e || w_.Widget(second) == e) {
+                w_.EditableTables().SetControlAt(Tag(e), w_.Widget(strip) == e ? strip : second);
+            }
+        }
     }
     w_.SetWheelActive(true);
     st_.ActiveEdit = e;
@@ -142,8 +152,11 @@ void ChangeDispatch::ValueSliderChange(Slider* s) {
     if (st_.SliderSync) {
         return;
     }
-    if (auto* pane = qobject_cast<ValuePane*>(w_.Widget(Tables().PartnerAt(Tag(s))))) {
-        ApplyValue(pane, 0, false, s->Position());
+    // The value shows beside the slider: a pane, or an edit box (the music input gain).
+    QWidget* partner = w_.Widget(Tables().PartnerAt(Tag(s)));
+    if (qobject_cast<ValuePane*>(partner) != nullptr ||
+        qobject_cast<EditBox*>(partner) != nullptr) {
+        ApplyValue(partner, 0, false, s->Position());
     }
     st_.ActiveEdit = Example();
     // STUB(input): MusGain1Bar's copy on the input panel follows when that panel shows.
@@ -241,6 +254,12 @@ void ChangeDispatch::MasterVolumeChange(Slider* s) {
 
 void ChangeDispatch::PhaseClick(BitmapButton* b) {
     const int state = ButtonAction(b, 14);
+    Send(Tag(b), state);
+}
+
+void ChangeDispatch::ToggleClick(BitmapButton* b) {
+    // Down while the slot is 1; a click sends the other value.
+    const int state = ButtonAction(b, 11);
     Send(Tag(b), state);
 }
 
@@ -431,9 +450,7 @@ void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::DeqTypeClick(BitmapButton* b) {
-    const QString name = b->objectName();
-    auto* list =
-        qobject_cast<DropList*>(Named(("DEQTypeBox" + name.right(1)).toLatin1().constData()));
+    auto* list = qobject_cast<DropList*>(At(DeqTypeAddress(b)));
     if (list == nullptr) {
         return;
     }
@@ -524,12 +541,13 @@ void ChangeDispatch::ConnectHandlers() {
         }
         return false;
     };
+    // Each control's handler follows from what the tables say it is for.
     for (std::size_t i = 1; i < t.Controls().size(); ++i) {
         QWidget* w = w_.Widget(static_cast<int>(i));
         if (w == nullptr) {
             continue;
         }
-        const QString name = w->objectName();
+        const ControlRole role = t.Control(static_cast<int>(i)).Role;
         if (auto* e = qobject_cast<EditBox*>(w)) {
             connect(e, &EditBox::Clicked, this, &ChangeDispatch::EditClick);
             connect(e, &EditBox::KeyPressed, this, &ChangeDispatch::EditKeyPress);
@@ -540,49 +558,65 @@ void ChangeDispatch::ConnectHandlers() {
             connect(s, &SpinButton::DownLeftClick, this,
                     [this](SpinButton* x) { SpinStep(x, false); });
         } else if (auto* bar = qobject_cast<Slider*>(w)) {
-            if (NameIn(bar, {"MainLevelBar", "MainRLevelBar"})) {
+            switch (role) {
+            case ControlRole::OutputLevel:
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::LevelBarChange);
-            } else if (NameIn(bar,
-                              {"SysMusNormalVolBar", "SysMicNormalVolBar", "SysEffNormalVolBar"})) {
+                break;
+            case ControlRole::MasterVolume:
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::MasterVolumeChange);
-            } else if (name.contains("GainBar") && qobject_cast<EditBox*>(At(Tag(bar)))) {
+                break;
+            case ControlRole::BandGain:
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::GainSliderChange);
-            } else {
+                break;
+            default:
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::ValueSliderChange);
+                break;
             }
         } else if (auto* l = qobject_cast<DropList*>(w)) {
-            const QString hint = Hint(l);
-            if (NameIn(l, {"MicLinkBox", "MainLRLinkBox"})) {
+            switch (role) {
+            case ControlRole::PairLink:
                 connect(l, &DropList::Changed, this, &ChangeDispatch::LinkBoxChange);
-            } else if (NameIn(l, {"SysInputBox", "MusPitchSW", "AUXGainBox"})) {
+                break;
+            case ControlRole::InputChoice:
                 connect(l, &DropList::Changed, this, &ChangeDispatch::InputListChange);
-            } else if (hint == "20" || hint == "21") {
+                break;
+            case ControlRole::FilterType:
                 connect(l, &DropList::Changed, this, &ChangeDispatch::FilterTypeChange);
-            } else if (name.contains("ModeBox") || name.startsWith("DEQTypeBox")) {
+                break;
+            case ControlRole::BandMode:
+            case ControlRole::DynamicType: {
                 connect(l, &DropList::Changed, this, &ChangeDispatch::ModeChange);
                 // The BY / PEQ / LS / HS labels choose the mode as the list does.
+                const ModuleAddr a = t.Bindings()[i].Tag;
                 for (int place = 0; place < 4; ++place) {
-                    if (auto* label =
-                            qobject_cast<Label*>(w_.Widget(t.CompanionAt(Tag(l), place)))) {
+                    if (auto* label = qobject_cast<Label*>(w_.Widget(t.CompanionAt(a, place)))) {
                         connect(label, &Label::Clicked, l, [l, place] { l->SetItemIndex(place); });
                     }
                 }
+                break;
+            }
+            default:
+                // Preset and lock lists get their handlers with the device modes and the
+                // lock; until then picking an item sends nothing.
+                break;
             }
             // The small button beside a list opens it.
-            if (auto* drop = w_.findChild<PlainButton*>(name + "Btn")) {
+            if (auto* drop = w_.findChild<PlainButton*>(w->objectName() + "Btn")) {
                 connect(drop, &PlainButton::Clicked, l, [l] { l->DropDown(); });
             }
         } else if (auto* b = qobject_cast<BitmapButton*>(w)) {
-            if (name.contains("PhaseBtn")) {
+            if (role == ControlRole::Phase) {
                 connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::PhaseClick);
-            } else if (name == "MusEQAllpassBtn") {
+            } else if (role == ControlRole::Toggle) {
+                connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::ToggleClick);
+            } else if (role == ControlRole::EqThrough) {
                 connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::EqThroughClick);
             } else if (in(t.LeftSyncRightButtons, b)) {
                 connect(b, &BitmapButton::Clicked, this,
                         [this](BitmapButton* x) { SameBtnClick(x); });
             } else if (in(t.InputButtons, b)) {
                 connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::InputButtonClick);
-            } else if (name.startsWith("DEQTYpe")) {
+            } else if (role == ControlRole::DynamicTypeButton) {
                 connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::DeqTypeClick);
             }
         }
@@ -649,6 +683,17 @@ void ChangeDispatch::ConnectHandlers() {
     if (auto* a = w_.findChild<QAction*>("UnlinkMenuItem")) {
         connect(a, &QAction::triggered, this, [this] { LinkMenuClick(false); });
     }
+    // Choosing the AUX page's inner tab by hand rebinds the band gains like the menu does.
+    if (auto* aux = w_.findChild<QTabWidget*>("AuxPageCtrol")) {
+        connect(aux, &QTabWidget::currentChanged, this, [this](int index) {
+            BindAuxGains(index == 1);
+            if (w_.State().Page.CurrentModule == AuxModule) {
+                RefreshPage(AuxModule);
+            }
+        });
+    }
+    // Closing while online tells the processor the editor leaves.
+    connect(&w_, &TForm1::Closing, this, [this] { session_.LeaveOnClose(); });
     if (auto* reset = qobject_cast<PlainButton*>(Named("EQResetBtn"))) {
         connect(reset, &PlainButton::Clicked, this, [this] { EqResetClick(); });
     }

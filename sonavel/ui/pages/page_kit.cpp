@@ -1,6 +1,7 @@
 // Page building blocks made from the binding tables.
 #include "sonavel/ui/pages/page_kit.h"
 
+#include "sonavel/eq/filter_response.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/ui/controls/texts.h"
 
@@ -15,10 +16,12 @@
 namespace dq5::ui {
 
 QStringList FilterTypeItems() {
-    return {"Bypass",           "6dB Butterworth",  "12dB Butterworth", "18dB Butterworth",
-            "24dB Butterworth", "30dB Butterworth", "36dB Butterworth", "12dB Bessel",
-            "18dB Bessel",      "24dB Bessel",      "12dB Link-Riley",  "24dB Link-Riley",
-            "36dB Link-Riley"};
+    // The curve is drawn from the same list, so the box and the curve agree.
+    QStringList items;
+    for (std::string_view n : FilterTypeNames) {
+        items << QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+    }
+    return items;
 }
 
 QStringList BandModeItems() {
@@ -32,15 +35,27 @@ QWidget* PageKit::Make(const QString& name, QWidget* parent, FormId form) const 
     }
     const ControlDesc& d = tables_.Control(i);
     QWidget* w = CreateControl(d.Kind, name, parent);
-    if (d.Kind == ControlKind::DropList &&
-        (name.endsWith("HPTypeBox") || name.endsWith("LPTypeBox") || name.endsWith("HP2TypeBox"))) {
-        static_cast<DropList*>(w)->addItems(FilterTypeItems());
-    } else if (d.Kind == ControlKind::DropList && name.contains("ModeBox")) {
-        static_cast<DropList*>(w)->addItems(BandModeItems());
-    } else if (d.Kind == ControlKind::DropList && name.startsWith("DEQTypeBox")) {
-        static_cast<DropList*>(w)->addItems({"Off", "Below", "Above"});
-    } else if (d.Kind == ControlKind::DropList && name.endsWith("LinkBox")) {
-        static_cast<DropList*>(w)->addItems({"OFF", "ON"});
+    auto* list = qobject_cast<DropList*>(w);
+    if (list == nullptr) {
+        return w;
+    }
+    // The items come with what the list is for (preset lists are filled from the
+    // processor's names).
+    switch (d.Role) {
+    case ControlRole::FilterType:
+        list->addItems(FilterTypeItems());
+        break;
+    case ControlRole::BandMode:
+        list->addItems(BandModeItems());
+        break;
+    case ControlRole::DynamicType:
+        list->addItems({"Off", "Below", "Above"});
+        break;
+    case ControlRole::PairLink:
+        list->addItems({"OFF", "ON"});
+        break;
+    default:
+        break;
     }
     return w;
 }

@@ -21,8 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace dq5::test {
 namespace {
@@ -239,6 +243,44 @@ TEST_F(EditorE2e, VolumeKeysStepEachVolumeOnce) {
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(WritesTo(25, k.Slot), (std::vector<int>{k.Start + 1, k.Start}))
             << "slot " << k.Slot;
+    }
+}
+
+// Closing ends the program right after: the leaving notice must reach the processor
+// without the event loop running again.
+TEST_F(EditorE2e, ClosingWhileOnlineSendsTheLeavingNoticeBeforeTheProgramEnds) {
+    for (const char* how : {"close button", "exit menu"}) {
+        SCOPED_TRACE(how);
+        if (!session.Online()) {
+            window->show();
+            session.Link();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return session.Online(); }, 20000));
+        }
+        ASSERT_TRUE(WaitIdle());
+        const std::size_t before = WritesTo(30, 48).size();
+        if (std::string(how) == "close button") {
+            Find<ui::PlainButton>("RzBmpButton3")->Click();
+        } else {
+            window->findChild<QAction*>("ExitMenuItem")->trigger();
+        }
+        // No event runs from here on: only what was flushed can arrive.
+        std::vector<int> leaves;
+        for (int i = 0; i < 200; ++i) {
+            leaves.clear();
+            for (const QJsonObject& o : Received()) {
+                if (o.value("kind").toString() == "write" && o.value("module").toInt() == 30 &&
+                    o.value("slot").toInt() == 48) {
+                    leaves.push_back(o.value("value").toInt());
+                }
+            }
+            if (leaves.size() > before) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(leaves.size(), before + 1);
+        EXPECT_EQ(leaves.back(), 170);
+        EXPECT_FALSE(session.Online());
     }
 }
 

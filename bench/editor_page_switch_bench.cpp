@@ -1,0 +1,110 @@
+// Resident memory of the editor while the user switches pages: MUSIC and MIC in
+// turn, offline, with the real dispatch behind the window.
+#include "sonavel/session/editor_session.h"
+#include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/forms.h"
+#include "sonavel/ui/main_window.h"
+#include "sonavel/ui/style.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace dq5;
+
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+struct Editor {
+    Editor() {
+        ui::WindowSetup setup;
+        setup.ProgramDir = dir.path();
+        setup.ScreenWidth = 1400;
+        setup.ScreenHeight = 900;
+        window = std::make_unique<ui::TForm1>(session.Store(), setup);
+        sysPanel = std::make_unique<ui::TForm4>(window->Kit(), nullptr);
+        savePanel = std::make_unique<ui::TForm5>(window->Kit(), nullptr);
+        inputPanel = std::make_unique<ui::TForm6>(window->Kit(), nullptr);
+        notice = std::make_unique<ui::TForm7>(nullptr);
+        window->AttachPanels(sysPanel.get(), savePanel.get(), inputPanel.get(), notice.get());
+        dispatch = new ui::ChangeDispatch(*window, session);
+        window->SetDispatch(dispatch);
+        dispatch->ConnectHandlers();
+        session.AddObserver(*window);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~Editor() { session.RemoveObserver(*window); }
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    void Navigate(int tag) {
+        const auto& t = window->Tables();
+        window->FormMusTabBtnClick(
+            window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
+        QApplication::processEvents(); // deferred deletes and repaints run as in the program
+    }
+
+    QTemporaryDir dir;
+    EditorSession session;
+    std::unique_ptr<ui::TForm1> window;
+    std::unique_ptr<ui::TForm4> sysPanel;
+    std::unique_ptr<ui::TForm5> savePanel;
+    std::unique_ptr<ui::TForm6> inputPanel;
+    std::unique_ptr<ui::TForm7> notice;
+    ui::ChangeDispatch* dispatch = nullptr;
+};
+
+// 1,000 switches per run; the first 50 warm the caches, the growth after them is
+// what a long session accumulates.
+void BM_PageSwitchResidentGrowth(benchmark::State& state) {
+    const int switches = static_cast<int>(state.range(0));
+    constexpr int WarmUp = 50;
+    double growthKib = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Editor e;
+        state.ResumeTiming();
+        long afterWarmUp = 0;
+        for (int i = 0; i < switches; ++i) {
+            e.Navigate(i % 2 == 0 ? 2 : 0); // MIC, MUSIC
+            if (i + 1 == WarmUp) {
+                afterWarmUp = ResidentBytes();
+            }
+        }
+        growthKib = static_cast<double>(ResidentBytes() - afterWarmUp) / 1024.0;
+    }
+    state.counters["rss_growth_kib"] = growthKib;
+    state.counters["per_switch_kib"] = growthKib / (switches - WarmUp);
+}
+BENCHMARK(BM_PageSwitchResidentGrowth)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ui::ApplyDarkStyle(app); // as the program does: the style sheet takes part in every restyle
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
