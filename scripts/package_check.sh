@@ -61,13 +61,15 @@ done
 for f in "${expected[@]}"; do
   grep -qx "\./$f" <<<"$listing" || fail "$f is not in the package"
 done
-# The help documents come with the guide; the editor tells the user when one is missing.
+# The help documents: required once the build renders them.
 help_docs=0
 for f in dq5_help.pdf dq5_help_en.pdf; do
   if grep -qx "\./$APP/$f" <<<"$listing"; then
     help_docs=$((help_docs + 1))
+  elif [[ -n "$(find "$BUILD" -path "$BUILD/package" -prune -o -name "$f" -print -quit)" ]]; then
+    fail "$APP/$f is built but not in the package"
   else
-    echo "package_check: NOTE: $APP/$f is not in the package"
+    echo "package_check: NOTE: this build renders no $f"
   fi
 done
 echo "package_check: $(grep -c '[^/]$' <<<"$listing") files listed"
@@ -82,6 +84,10 @@ for p in "$APP/Sonavel" "$APP/Flashwell/Flashwell-CN" "$APP/Flashwell/Flashwell-
   grep -q "1\.2\.0" <<<"$out" || fail "$p --version printed '$out'"
 done
 out="$(nodisplay "$R/usr/bin/sonavel" --help 2>&1)" || fail "sonavel --help: $out"
+for case in "zh_CN.UTF-8:Chinese" "en_US.UTF-8:English" "C:English"; do
+  out="$(LC_ALL="" LC_MESSAGES="" LANG="${case%%:*}" nodisplay "$R/usr/bin/flashwell" --help 2>&1)"
+  grep -q "(${case##*:})" <<<"$out" || fail "flashwell with LANG=${case%%:*} is not the ${case##*:} build"
+done
 for entry in sonavel flashwell-cn flashwell-en; do
   exec_path="$(sed -n 's/^Exec=//p' "$R/usr/share/applications/$entry.desktop")"
   [[ -x "$R$exec_path" ]] || fail "$entry.desktop starts '$exec_path', which the package lacks"
