@@ -46,6 +46,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(DQ5_VERSION));
     AnswerHelpOrVersion(argc, argv);
     QApplication application(argc, argv);
+    // Ties the windows to the installed desktop entry of this build.
+    QGuiApplication::setDesktopFileName(FLASHWELL_ENGLISH ? QStringLiteral("flashwell-en")
+                                                          : QStringLiteral("flashwell-cn"));
     flashwell::CFlashwellApp app(FLASHWELL_ENGLISH ? flashwell::Language::English
                                                    : flashwell::Language::Chinese);
     return app.Run();

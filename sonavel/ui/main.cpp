@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -155,6 +156,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("KaraoKe Digital Signal Processor");
+    // Ties the windows to the installed desktop entry and its icon (null when not installed).
+    QGuiApplication::setDesktopFileName("sonavel");
+    QApplication::setWindowIcon(QIcon::fromTheme("sonavel"));
     Options opt;
     if (!Parse(app, opt)) {
         return 2;
