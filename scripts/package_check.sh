@@ -45,7 +45,10 @@ grep -q "postinst" <<<"$info" || fail "no postinst in the package"
 
 # 3. Every installed file.
 listing="$(dpkg-deb -c "$DEB" | awk '{print $6}')"
-APP=usr/lib/sonavel
+# The program folder as configured (relative to the package's /usr, or absolute).
+APP="$(sed -n 's/^DQ5_INSTALL_APPDIR:[A-Z]*=//p' "$BUILD/CMakeCache.txt")"
+[[ -n "$APP" ]] || fail "no DQ5_INSTALL_APPDIR in $BUILD/CMakeCache.txt"
+if [[ "$APP" == /* ]]; then APP="${APP#/}"; else APP="usr/$APP"; fi
 expected=(
   "$APP/Sonavel" "$APP/Flashwell/Flashwell-CN" "$APP/Flashwell/Flashwell-EN"
   usr/bin/dq5ctl usr/bin/dq5sim usr/bin/sonavel usr/bin/flashwell
