@@ -15,6 +15,7 @@ cleanup() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  chmod -R u+w "$SCRATCH" 2>/dev/null || true
   rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
@@ -98,8 +99,18 @@ done
 
 # 5. The unpacked editor, started from another folder with a scratch home, goes online
 # against the unpacked simulator: only an online editor polls the processor's status.
+# As after an install, the program folder is not writable by the user (root runs the
+# editor as nobody), so the user's files must land in the scratch home.
 home="$SCRATCH/home"
 mkdir -p "$home" "$SCRATCH/elsewhere"
+chmod -R a-w "$R/$APP"
+as_user=()
+if (($(id -u) == 0)); then
+  chmod 755 "$SCRATCH"
+  chown 65534:65534 "$home" "$SCRATCH/elsewhere"
+  chmod 700 "$home"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
 sim_out="$SCRATCH/sim.out"
 "$R/usr/bin/dq5sim" --tcp-port 0 --log "$SCRATCH/sim.log" >"$sim_out" 2>&1 &
 SIM_PID=$!
@@ -113,8 +124,9 @@ done
 [[ -n "$port" ]] || fail "dq5sim named no TCP port"
 (cd "$SCRATCH/elsewhere" &&
   exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$SCRATCH" QT_QPA_PLATFORM=offscreen \
-    "$R/usr/bin/sonavel" --tcp "127.0.0.1:$port" --quit-after 120) >"$SCRATCH/sonavel.out" 2>&1 &
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+    "${as_user[@]}" "$R/usr/bin/sonavel" --tcp "127.0.0.1:$port" --quit-after 120) \
+  >"$SCRATCH/sonavel.out" 2>&1 &
 EDITOR_PID=$!
 online=""
 for _ in $(seq 1200); do
@@ -133,6 +145,9 @@ wait "$SIM_PID" || true
 SIM_PID=""
 [[ -n "$online" ]] ||
   fail "the unpacked editor did not go online against dq5sim on 127.0.0.1:$port: $(cat "$SCRATCH/sonavel.out")"
+[[ -d "$home/.local/share/Sonavel/Mode" ]] ||
+  fail "the editor made no Mode folder in the scratch home"
+[[ -z "$(ls -A "$SCRATCH/elsewhere")" ]] || fail "the editor wrote into the folder it was started in"
 echo "package_check: the unpacked editor went online against dq5sim on 127.0.0.1:$port" \
   "(updater beside it, $help_docs of 2 help documents)"
 echo "package_check: $DEB passed"
