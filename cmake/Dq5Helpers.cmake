@@ -1,8 +1,13 @@
-# Warnings as errors for project code only (not for generated moc files' includes).
+# Warnings for project code only (not for generated moc files' includes); errors
+# with DQ5_WERROR, which the presets and CI turn on. A packager's plain build with a
+# newer or older compiler than ours must not fail on a warning we never saw.
 # Clang warns about some things GCC does not (unused constants, for one):
 # scripts/test.sh compiles the whole tree with clang too (the fuzz preset).
 function(dq5_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+  if(DQ5_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A plain static library of project code: dq5_library(name SOURCES ... DEPS ...)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One command: install what is missing, then prove that every documented preset
 # builds and passes its tests:
-#   release   build everything, run every test
+#   release   build everything, run every test, then build the .deb and run the
+#             unpacked programs (scripts/package_check.sh)
 #   sanitize  build everything with AddressSanitizer + UBSan, run every test
 #   fuzz      build the whole tree with clang and the libFuzzer targets
 #   tsan      build and run the Flashwell and HID tests under ThreadSanitizer
@@ -45,6 +46,9 @@ for p in $PRESETS; do
   step "$p: build" cmake --build --preset "$p" -j "$JOBS"
   if has "$tested" "$p"; then
     step "$p: tests" ctest --preset "$p" -j "$JOBS" --timeout 300
+  fi
+  if [[ "$p" == release ]]; then
+    step "release: package" "$ROOT/scripts/package_check.sh" "$ROOT/build/release"
   fi
 done
 echo "test: all of $PRESETS passed in $SECONDS s"

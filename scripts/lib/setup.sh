@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk fonts-liberation2 poppler-utils
   clang libclang-rt-dev ccache
+  dpkg-dev help2man file
 )
 
 missing=()

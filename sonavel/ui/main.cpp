@@ -19,9 +19,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
+#include <string_view>
 
 using namespace dq5;
 using namespace dq5::ui;
@@ -44,7 +46,7 @@ int TagForPage(int page) {
     return page >= 0 && page < 9 ? tags[page] : -1;
 }
 
-bool Parse(QApplication& app, Options& o) {
+bool Parse(QCoreApplication& app, Options& o) {
     QCommandLineParser p;
     p.setApplicationDescription("Sonavel, the DQ5 editor.");
     p.addHelpOption();
@@ -124,13 +126,40 @@ bool Parse(QApplication& app, Options& o) {
     return true;
 }
 
+// True when the command line asks for the help or the version text.
+bool AsksForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--") {
+            break;
+        }
+        if (a == "-h" || a == "-?" || a == "--help" || a == "--help-all" || a == "-v" ||
+            a == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName("Sonavel");
+    QCoreApplication::setApplicationVersion("1.2.0");
+    if (AsksForHelpOrVersion(argc, argv)) {
+        // Answered before the window system is opened, so they need no display. The
+        // parser prints and exits; it returns only when the word was an option's value.
+        QCoreApplication plain(argc, argv);
+        Options ignored;
+        if (!Parse(plain, ignored)) {
+            return 2;
+        }
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Sonavel");
-    QApplication::setApplicationVersion("1.2.0");
     QApplication::setApplicationDisplayName("KaraoKe Digital Signal Processor");
+    // Ties the windows to the installed desktop entry and its icon (null when not installed).
+    QGuiApplication::setDesktopFileName("sonavel");
+    QApplication::setWindowIcon(QIcon::fromTheme("sonavel"));
     Options opt;
     if (!Parse(app, opt)) {
         return 2;

@@ -123,7 +123,10 @@ inline std::vector<std::uint8_t> Reply(std::span<const std::uint8_t> req, bool h
         return Frame(m, s, p);
     }
     if (addr == 7680 || addr == 7712) {
-        const std::string name = (addr == 7680 ? "A" : "B") + std::to_string(data[0]);
+        // Appended, not "literal" + string: GCC 12 at -O3 warns (wrongly) that the
+        // latter's insert overlaps itself (-Wrestrict).
+        std::string name = addr == 7680 ? "A" : "B";
+        name += std::to_string(data[0]);
         return Frame(30, addr % 256, std::vector<std::uint8_t>(name.begin(), name.end()));
     }
     const int v = SimValue(30, addr % 256);
@@ -137,13 +140,19 @@ inline std::string Describe(std::span<const std::uint8_t> f) {
         return "?";
     }
     const int len = f[2];
-    std::string s =
-        (len == 6 ? "S " : "P ") + std::to_string(f[3]) + " " + std::to_string(f[4] * 256 + f[5]);
+    // Appended piece by piece, for the same GCC 12 warning as in Reply.
+    std::string s = len == 6 ? "S " : "P ";
+    s += std::to_string(f[3]);
+    s += ' ';
+    s += std::to_string(f[4] * 256 + f[5]);
     if (len == 6) {
-        return s + " " + std::to_string(f[6] + 256 * f[7]);
+        s += ' ';
+        s += std::to_string(f[6] + 256 * f[7]);
+        return s;
     }
     for (int i = 0; i < len - 4; ++i) {
-        s += " " + std::to_string(f[6 + static_cast<std::size_t>(i)]);
+        s += ' ';
+        s += std::to_string(f[6 + static_cast<std::size_t>(i)]);
     }
     return s;
 }

@@ -68,6 +68,8 @@ const char* const Help =
     "\n"
     "options:\n"
     "  -q, --quiet                   no confirmation line after set, recall and store\n"
+    "  -h, --help                    this help\n"
+    "  --version                     the program's version\n"
     "\n"
     "exit status: 0 success, 1 usage, 2 no processor / wrong model / link lost /\n"
     "transfer given up / incomplete read, 3 file missing, format error, corrupted,\n"
@@ -795,12 +797,17 @@ int main(int argc, char** argv) {
     const QCommandLineOption network("network", "processor at the network address of the settings");
     const QCommandLineOption hid("hid", "processor on USB HID");
     const QCommandLineOption quiet({"q", "quiet"}, "no confirmation lines");
-    parser.addOptions({help, tcp, network, serial, hid, quiet});
+    const QCommandLineOption version("version", "the program's version");
+    parser.addOptions({help, tcp, network, serial, hid, quiet, version});
     if (!parser.parse(app.arguments())) {
         return UsageError(parser.errorText().toStdString());
     }
     if (parser.isSet(help)) {
         std::fputs(Help, stdout);
+        return ExitOk;
+    }
+    if (parser.isSet(version)) {
+        std::puts("dq5ctl " DQ5_VERSION);
         return ExitOk;
     }
     TransportChoice t;

@@ -63,10 +63,11 @@ bool FrameValid(std::span<const std::uint8_t> frame) {
 }
 
 std::vector<std::uint8_t> EncodeAck(std::uint8_t code, bool hid) {
-    std::vector<std::uint8_t> a{AckFirst, code};
-    if (hid) {
-        a.resize(ReportSize, 0);
-    }
+    // Sized once, not grown from a two-byte list: GCC 12 at -O3 warns (wrongly) that
+    // growing the list reads past its end (-Warray-bounds).
+    std::vector<std::uint8_t> a(hid ? ReportSize : 2, 0);
+    a[0] = AckFirst;
+    a[1] = code;
     return a;
 }
 
