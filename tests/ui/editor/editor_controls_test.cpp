@@ -26,10 +26,6 @@ using ui::ValuePane;
 
 using Frames = std::vector<std::string>;
 
-std::string At(int module, int slot, int value) {
-    return std::to_string(module) + "/" + std::to_string(slot) + "=" + std::to_string(value);
-}
-
 class EditorControlsTest : public ::testing::Test, public EditorFixture {
 protected:
     void SetUp() override {

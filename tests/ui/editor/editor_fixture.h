@@ -25,6 +25,11 @@
 
 namespace dq5::test {
 
+// A frame as the recording transport lists it: "module/slot=value".
+inline std::string At(int module, int slot, int value) {
+    return std::to_string(module) + "/" + std::to_string(slot) + "=" + std::to_string(value);
+}
+
 class EditorFixture {
 public:
     // `audio` is the analyser's input the window opens at creation (none when empty).

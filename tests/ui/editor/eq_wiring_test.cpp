@@ -32,10 +32,6 @@ using ui::EditBox;
 
 using Frames = std::vector<std::string>;
 
-std::string At(int module, int slot, int value) {
-    return std::to_string(module) + "/" + std::to_string(slot) + "=" + std::to_string(value);
-}
-
 // A capture that hands its blocks over when the test says so.
 class FedSource : public AudioSource {
 public:
