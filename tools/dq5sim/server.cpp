@@ -345,10 +345,12 @@ void Server::AcceptHid() {
 void Server::Receive(Transport t, std::span<const std::uint8_t> unit, Link& link) {
     Handled h = processor_.Handle(t, unit, Elapsed());
     LogUnit("rx", t, unit, h.Request, h.RequestSecret);
-    link.Schedule(std::move(h.Replies));
+    // The image is on disk before the end command's answer leaves, so a host that
+    // exits on that answer finds it there.
     if (h.ImageEnded) {
         WriteImage();
     }
+    link.Schedule(std::move(h.Replies));
 }
 
 void Server::LogUnit(const char* dir, Transport t, std::span<const std::uint8_t> bytes,
