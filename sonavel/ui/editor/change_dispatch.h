@@ -84,8 +84,6 @@ public:
     void InputButtonClick(BitmapButton* b);
     void LinkBoxChange(DropList* l);
     void SameBtnClick(QObject* sender);
-    void EffectButtonClick(BitmapButton* b);
-    void MusicFunctionClick(BitmapButton* b);
     void MainOutputClick(BitmapButton* b);
     void CenSurClick(BitmapButton* b);
     void MicButtonClick(BitmapButton* b);

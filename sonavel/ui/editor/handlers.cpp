@@ -344,24 +344,6 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
         std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
 }
 
-void ChangeDispatch::EffectButtonClick(BitmapButton* b) {
-    const int page = ButtonAction(b, 24);
-    st_.ChosenEffect = Tag(b);
-    if (auto* inner = w_.findChild<QTabWidget*>("EffPageControl")) {
-        inner->setCurrentIndex(page % 256 == 1 ? 1 : 0);
-    }
-    const int module = page / 256;
-    w_.State().Page.CurrentPage = MakeAddr(module, 2);
-    w_.State().Page.CurrentModule = module;
-    RefreshPage(module);
-    RedrawCurve(AllPoints);
-}
-
-void ChangeDispatch::MusicFunctionClick(BitmapButton* b) {
-    ButtonAction(b, 27);
-    w_.FormMusTabBtnClick(Named("FormMusTabBtn"));
-}
-
 void ChangeDispatch::MainOutputClick(BitmapButton* b) {
     if (w_.State().Page.MainLRView == 1) {
         SameBtnClick(Named("SameBtn"));
