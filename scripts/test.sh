@@ -16,6 +16,8 @@ cd "$ROOT"
 export QT_QPA_PLATFORM=offscreen
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  # Paths inside the checkout are hashed relative to it, so another clone reuses the cache.
+  export CCACHE_BASEDIR="$ROOT"
 fi
 JOBS="$(nproc)"
 DEFAULT_PRESETS="release sanitize fuzz tsan"
