@@ -6,6 +6,8 @@
 #   sanitize  build everything with AddressSanitizer + UBSan, run every test
 #   fuzz      build the whole tree with clang and the libFuzzer targets
 #   tsan      build and run the Flashwell and HID tests under ThreadSanitizer
+#   plain     a packager's build: `cmake -DCMAKE_BUILD_TYPE=Release`, system compiler,
+#             no preset (so no -Werror), everything built
 # DQ5_PRESETS="release fuzz" runs only those (DQ5_PRESET=name, one of them).
 # Each step prints its duration; the whole run stays well under an hour cold on
 # two cores.
@@ -20,7 +22,7 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$ROOT"
 fi
 JOBS="$(nproc)"
-DEFAULT_PRESETS="release sanitize fuzz tsan"
+DEFAULT_PRESETS="release sanitize fuzz tsan plain"
 PRESETS="${DQ5_PRESETS:-${DQ5_PRESET:-$DEFAULT_PRESETS}}"
 
 configured="$(cmake --list-presets=configure 2>/dev/null)"
@@ -36,6 +38,11 @@ step() {
 }
 
 for p in $PRESETS; do
+  if [[ "$p" == plain ]]; then
+    step "plain: configure" cmake -S "$ROOT" -B "$ROOT/build/plain" -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
+    step "plain: build" cmake --build "$ROOT/build/plain" -j "$JOBS"
+    continue
+  fi
   if ! has "$configured" "$p"; then
     if [[ -z "${DQ5_PRESETS:-${DQ5_PRESET:-}}" && "$p" == tsan ]]; then
       echo "test: NOTE: no tsan preset in CMakePresets.json yet; ThreadSanitizer step not run"
