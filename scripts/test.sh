@@ -18,8 +18,9 @@ cd "$ROOT"
 export QT_QPA_PLATFORM=offscreen
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  # Paths inside the checkout are hashed relative to it, so another clone reuses the cache.
-  export CCACHE_BASEDIR="$ROOT"
+  # Paths inside the checkout are hashed relative to it, and the build folder's own
+  # path is left out of the hash (debug builds), so another clone reuses the cache.
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
 fi
 JOBS="$(nproc)"
 DEFAULT_PRESETS="release sanitize fuzz tsan plain"
