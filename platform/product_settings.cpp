@@ -43,10 +43,12 @@ ProductSettings::ProductSettings(const QString& configDir) {
     path_ = QDir::cleanPath(base + QStringLiteral("/DQ5/dq5.ini"));
 }
 
-bool ProductSettings::Write(const QString& key, const QVariant& value) {
+bool ProductSettings::Write(std::initializer_list<std::pair<QString, QVariant>> values) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSettings s(path_, QSettings::IniFormat);
-    s.setValue(key, value);
+    for (const auto& [key, value] : values) {
+        s.setValue(key, value);
+    }
     s.sync();
     return s.status() == QSettings::NoError;
 }
@@ -72,12 +74,8 @@ bool ProductSettings::SetNetworkAddress(const NetworkAddress& address) {
     if (!CheckNetworkAddress(address.Host, std::to_string(address.Port)).Address) {
         return false;
     }
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSettings s(path_, QSettings::IniFormat);
-    s.setValue(HostKey, QString::fromStdString(address.Host));
-    s.setValue(PortKey, static_cast<int>(address.Port));
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return Write({{HostKey, QString::fromStdString(address.Host)},
+                  {PortKey, static_cast<int>(address.Port)}});
 }
 
 QString ProductSettings::DataFolder() const {
@@ -93,12 +91,7 @@ bool ProductSettings::WindowMaximised() const {
 }
 
 bool ProductSettings::SetWindowState(const QByteArray& geometry, bool maximised) {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSettings s(path_, QSettings::IniFormat);
-    s.setValue(GeometryKey, geometry);
-    s.setValue(MaximisedKey, maximised);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return Write({{GeometryKey, geometry}, {MaximisedKey, maximised}});
 }
 
 QString ProductSettings::ImagePath() const {
@@ -106,7 +99,7 @@ QString ProductSettings::ImagePath() const {
 }
 
 bool ProductSettings::SetImagePath(const QString& path) {
-    return Write(QLatin1String(ImagePathKey), path);
+    return Write({{QLatin1String(ImagePathKey), path}});
 }
 
 } // namespace dq5

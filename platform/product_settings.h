@@ -7,9 +7,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace dq5 {
 
@@ -55,7 +58,8 @@ public:
     bool SetImagePath(const QString& path);
 
 private:
-    bool Write(const QString& key, const QVariant& value);
+    // Writes the keys together; false when the file cannot be written.
+    bool Write(std::initializer_list<std::pair<QString, QVariant>> values);
 
     QString path_;
 };

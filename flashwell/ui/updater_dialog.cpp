@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QSettings>
 #include <QThread>
 
 #include <algorithm>
@@ -57,12 +56,6 @@ constexpr int kTextButtonIds[6] = {IDC_REFRESH, IDC_RESET,   IDC_JUMP,
 QString LoadErrorText(const TextSet& texts, ImageLoadError error) {
     return QString::fromUtf8(error == ImageLoadError::TooLarge ? texts.imageTooLarge.data()
                                                                : texts.imageUnreadable.data());
-}
-
-// The product's settings file in the user's configuration folder, not the
-// working folder: the program is started from anywhere.
-QString SettingsPath() {
-    return dq5::ProductSettings().FilePath();
 }
 
 } // namespace
@@ -277,11 +270,10 @@ void CFlashwellDlg::OnInitDialog(bool watchDevices) {
         LayOutEnglishInstructions();
     }
 
-    // The last image, as remembered.
-    QSettings settings(SettingsPath(), QSettings::IniFormat);
-    // Nothing remembered: the box stays empty rather than naming a folder.
-    const QString remembered =
-        settings.value(QStringLiteral("DefaultFileNamePath/FileNamePath")).toString();
+    // The last image, as remembered in the product's settings file (the user's
+    // configuration folder, not the working folder). Nothing remembered: the box
+    // stays empty rather than naming a folder.
+    const QString remembered = dq5::ProductSettings().ImagePath();
     m_path->setText(remembered);
     if (!remembered.isEmpty() && QFileInfo(remembered).isFile()) {
         const auto result = LoadImageFile(QFile::encodeName(remembered).toStdString());
@@ -590,10 +582,7 @@ void CFlashwellDlg::OnOpenFile() {
 
 void CFlashwellDlg::LoadImageFromPath(const QString& path) {
     m_path->setText(path);
-    {
-        QSettings settings(SettingsPath(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("DefaultFileNamePath/FileNamePath"), path);
-    }
+    dq5::ProductSettings().SetImagePath(path);
     const auto result = LoadImageFile(QFile::encodeName(path).toStdString());
     if (result.error != ImageLoadError::None) {
         // Whatever was loaded before no longer matches the path shown: drop it,

@@ -22,10 +22,8 @@ void ApplyNetworkSetting(const ProductSettings& settings, LinkSettings& link) {
 bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
                         ProductSettings& settings,
                         const std::function<void(const NetworkAddress&)>& apply) {
-    NetworkAddress current{link.TcpHost.empty() ? FactoryTcpHost : link.TcpHost, FactoryTcpPort};
-    if (const AddressCheck c = CheckNetworkAddress(current.Host, link.TcpPort); c.Address) {
-        current = *c.Address;
-    }
+    const NetworkAddress current = CheckNetworkAddress(link.TcpHost, link.TcpPort)
+                                       .Address.value_or(NetworkAddress{FactoryTcpHost});
     NetworkAddressDialog dialog(current, language, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return false;
@@ -34,7 +32,7 @@ bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
     if (!settings.SetNetworkAddress(dialog.Address())) {
         const QString& file = settings.FilePath();
         QMessageBox::warning(
-            parent, language == 1 ? QString::fromUtf8("提示") : QStringLiteral("Confirm"),
+            parent, language == 1 ? QString::fromUtf8("提示") : QStringLiteral("Warning"),
             language == 1
                 ? QString::fromUtf8("无法保存到 %1，此地址只在本次运行中使用。").arg(file)
                 : QStringLiteral("Cannot save to %1; the address is used for this run only.")

@@ -1,16 +1,16 @@
 // Sonavel: the DQ5 editor program. Creates its windows in their fixed order and runs.
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/link/qt/comm_form.h"
 #include "sonavel/link/qt/serial_transport.h"
-#include "sonavel/ui/status_window.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/editor_settings.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/startup_report.h"
+#include "sonavel/ui/status_window.h"
 #include "sonavel/ui/style.h"
 
 #ifdef DQ5_HAVE_AUDIO
@@ -145,7 +145,7 @@ bool AsksForHelpOrVersion(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("Sonavel");
-    QCoreApplication::setApplicationVersion("1.2.0");
+    QCoreApplication::setApplicationVersion(QStringLiteral(DQ5_VERSION));
     if (AsksForHelpOrVersion(argc, argv)) {
         // Answered before the window system is opened, so they need no display. The
         // parser prints and exits; it returns only when the word was an option's value.

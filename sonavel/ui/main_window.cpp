@@ -1,16 +1,16 @@
 // The main window shell: regions, page choice, panels, keys, timer and start-up.
 #include "sonavel/ui/main_window.h"
 
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
-#include "sonavel/ui/link_texts.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/help_document.h"
+#include "sonavel/ui/link_texts.h"
 #include "sonavel/ui/pages/page_common.h"
 #include "sonavel/ui/pages/pages.h"
 #include "sonavel/ui/style.h"
@@ -211,11 +211,10 @@ void StubDispatch::ResetEq(int module) {
     ParameterStore& store = window_.Store();
     for (int i = 0; i <= 24; ++i) {
         for (int b = 0; b < EqBands[i]; ++b) {
-            const int defaults[] = {1, EqDefaultPosition(i, b), 120, 16, 16};
             for (int k = 0; k <= 4; ++k) {
                 const ModuleAddr a = MakeAddr(i, EqSlot(i, b, k));
-                store.SetDeviceValue(a, defaults[k]);
-                store.SetUiValue(a, defaults[k]);
+                store.SetDeviceValue(a, EqBandDefault(i, b, k));
+                store.SetUiValue(a, EqBandDefault(i, b, k));
             }
         }
     }
@@ -1053,11 +1052,11 @@ void TForm1::OpenHelp() {
     if (!path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Information, QString(),
-                                path.isEmpty()
-                                    ? HelpMissingText(state_.Dirs.ProgramDir, state_.Language)
-                                    : HelpNotOpenedText(path, state_.Language),
-                                QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QString(),
+                        path.isEmpty() ? HelpMissingText(state_.Dirs.ProgramDir, state_.Language)
+                                       : HelpNotOpenedText(path, state_.Language),
+                        QMessageBox::Ok, this);
     box->setObjectName("HelpMessageBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -35,18 +35,18 @@ TEST_P(AddressCheckTest, AcceptsHostsAndPortsAndNamesTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AddressCheckTest,
     ::testing::Values(
-        AddressCase{"192.168.1.100", "8899", AddressProblem::None, "192.168.1.100", 8899},
+        AddressCase{"127.1.2.3", "8899", AddressProblem::None, "127.1.2.3", 8899},
         AddressCase{"127.0.0.1", "1", AddressProblem::None, "127.0.0.1", 1},
         AddressCase{"dq5-room1.local", "65535", AddressProblem::None, "dq5-room1.local", 65535},
         AddressCase{"localhost", "8899", AddressProblem::None, "localhost", 8899},
-        AddressCase{"  10.0.0.7 ", " 8899", AddressProblem::None, "10.0.0.7", 8899},
+        AddressCase{"  127.0.0.7 ", " 8899", AddressProblem::None, "127.0.0.7", 8899},
         AddressCase{"::1", "8899", AddressProblem::None, "::1", 8899},
         AddressCase{"[fe80::1%eth0]", "8899", AddressProblem::None, "fe80::1%eth0", 8899},
         AddressCase{"", "8899", AddressProblem::EmptyHost, ""},
         AddressCase{"   ", "8899", AddressProblem::EmptyHost, ""},
-        AddressCase{"192.168.1 .100", "8899", AddressProblem::BadHost, ""},
-        AddressCase{"300.1.1.1", "8899", AddressProblem::BadHost, ""},
-        AddressCase{"10.1", "8899", AddressProblem::BadHost, ""},
+        AddressCase{"127.0.0 .1", "8899", AddressProblem::BadHost, ""},
+        AddressCase{"127.0.0.300", "8899", AddressProblem::BadHost, ""},
+        AddressCase{"127.1", "8899", AddressProblem::BadHost, ""},
         AddressCase{"-dq5.local", "8899", AddressProblem::BadHost, ""},
         AddressCase{"dq5..local", "8899", AddressProblem::BadHost, ""},
         AddressCase{"dq5;rm", "8899", AddressProblem::BadHost, ""},
@@ -87,20 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChoiceCase{std::nullopt,
                    std::nullopt,
-                   {"192.168.1.100", 8899},
+                   {FactoryTcpHost, FactoryTcpPort},
                    false,
-                   "192.168.1.100:8899 (built in; none set in /cfg/DQ5/dq5.ini)"},
+                   "(built in; none set in /cfg/DQ5/dq5.ini)"},
         ChoiceCase{
             "127.0.0.1", "5555", {"127.0.0.1", 5555}, true, "127.0.0.1:5555 from /cfg/DQ5/dq5.ini"},
         ChoiceCase{"127.0.0.1", std::nullopt, {"127.0.0.1", 8899}, true, "127.0.0.1:8899 from"},
         ChoiceCase{"no such host!",
                    "5555",
-                   {"192.168.1.100", 8899},
+                   {FactoryTcpHost, FactoryTcpPort},
                    false,
                    "built in; the host in /cfg/DQ5/dq5.ini is not valid"},
         ChoiceCase{"127.0.0.1",
                    "99999",
-                   {"192.168.1.100", 8899},
+                   {FactoryTcpHost, FactoryTcpPort},
                    false,
                    "the port in /cfg/DQ5/dq5.ini is not valid"}));
 
@@ -149,10 +149,10 @@ TEST_F(SettingsFileTest, KeepsEveryValueUnderItsOwnKey) {
 
 TEST_F(SettingsFileTest, RefusesAnAddressThatFailsTheCheck) {
     ProductSettings s(dir.path());
-    ASSERT_TRUE(s.SetNetworkAddress({"10.0.0.2", 8899}));
-    EXPECT_FALSE(s.SetNetworkAddress({"10.0.0.2 ; x", 8899}));
-    EXPECT_FALSE(s.SetNetworkAddress({"10.0.0.2", 0}));
-    EXPECT_EQ(s.NetworkAddressSetting(), (NetworkAddress{"10.0.0.2", 8899}));
+    ASSERT_TRUE(s.SetNetworkAddress({"127.0.0.2", 8899}));
+    EXPECT_FALSE(s.SetNetworkAddress({"127.0.0.2 ; x", 8899}));
+    EXPECT_FALSE(s.SetNetworkAddress({"127.0.0.2", 0}));
+    EXPECT_EQ(s.NetworkAddressSetting(), (NetworkAddress{"127.0.0.2", 8899}));
 }
 
 TEST_F(SettingsFileTest, AHandEditedGarbageAddressIsNotUsed) {

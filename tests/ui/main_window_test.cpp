@@ -1,11 +1,11 @@
 // The main window offscreen: bound names and tags, page choice, panels, unlock box,
 // keys, layout on a short screen and the start language.
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/help_document.h"
 #include "sonavel/ui/main_window.h"
@@ -19,8 +19,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QMessageBox>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -54,6 +54,14 @@ protected:
         win->AttachPanels(sys.get(), save.get(), input.get(), notice.get());
         win->show();
         ASSERT_TRUE(win->State().StartupDone);
+    }
+    // The window as on a screen of `screen` size whose free area is `free` (empty: all).
+    void OpenOn(QSize screen, QRect free = {}) {
+        WindowSetup s;
+        s.ScreenWidth = screen.width();
+        s.ScreenHeight = screen.height();
+        s.Available = free;
+        Open(s);
     }
     template <class T = QWidget> T* W(const char* name) const {
         T* w = win->findChild<T*>(name);
@@ -309,11 +317,7 @@ TEST_F(MainWindowTest, OpensWithinTheFreeScreenAreaAndKeepsItsMinimum) {
         {{1920, 1080}, {0, 30, 1920, 1050}, {1258, 863}, {960, 780}},
     };
     for (const Case& c : cases) {
-        WindowSetup s;
-        s.ScreenWidth = c.Screen.width();
-        s.ScreenHeight = c.Screen.height();
-        s.Available = c.Free;
-        Open(s);
+        OpenOn(c.Screen, c.Free);
         QApplication::processEvents();
         EXPECT_EQ(win->size(), c.Opens) << c.Free.height();
         EXPECT_TRUE(c.Free.contains(win->geometry())) << c.Free.height();
@@ -456,10 +460,7 @@ TEST_F(MainWindowTest, NoAudioInputMeansNoAudioFound) {
 }
 
 TEST_F(MainWindowTest, ShortScreenMovesTheLeftBoxesAndSetsTheMinimumHeight) {
-    WindowSetup s;
-    s.ScreenWidth = 1366;
-    s.ScreenHeight = 768;
-    Open(s);
+    OpenOn({1366, 768});
     EXPECT_EQ(W("AdvGroupBox16")->y(), 222);
     EXPECT_EQ(W("AdvGroupBox13")->y(), 412);
     EXPECT_EQ(win->minimumHeight(), 718);
@@ -593,11 +594,7 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
                               {{1366, 768}, {0, 0, 1366, 728}, {}},
                               {{1920, 1080}, {0, 0, 1920, 1080}, {1920, 1080}}};
     for (const Screen& screen : screens) {
-        WindowSetup setup;
-        setup.ScreenWidth = screen.Size.width();
-        setup.ScreenHeight = screen.Size.height();
-        setup.Available = screen.Free;
-        Open(setup);
+        OpenOn(screen.Size, screen.Free);
         if (screen.Window.isValid()) {
             win->resize(screen.Window);
         }

@@ -37,12 +37,12 @@ void Type(QLineEdit* edit, const QString& text) {
 }
 
 TEST(NetworkAddressDialog, AcceptsOnlyACheckedAddress) {
-    NetworkAddressDialog d({"192.168.1.100", 8899}, 0);
+    NetworkAddressDialog d({"127.0.0.5", 8899}, 0);
     d.show();
-    EXPECT_EQ(d.HostEdit()->text(), "192.168.1.100");
+    EXPECT_EQ(d.HostEdit()->text(), "127.0.0.5");
     EXPECT_EQ(d.PortEdit()->text(), "8899");
 
-    Type(d.HostEdit(), "192.168.1 .7");
+    Type(d.HostEdit(), "127.0.0 .7");
     QTest::mouseClick(Button(d, QDialogButtonBox::Ok), Qt::LeftButton);
     EXPECT_TRUE(d.isVisible()) << "a host with a space is refused";
     EXPECT_EQ(d.ProblemLabel()->text(), AddressProblemText(AddressProblem::BadHost, 0));
@@ -60,7 +60,7 @@ TEST(NetworkAddressDialog, AcceptsOnlyACheckedAddress) {
 }
 
 TEST(NetworkAddressDialog, SpeaksChinese) {
-    NetworkAddressDialog d({"10.0.0.2", 8899}, 1);
+    NetworkAddressDialog d({"127.0.0.2", 8899}, 1);
     EXPECT_EQ(d.windowTitle(), QString::fromUtf8("网络地址"));
     EXPECT_EQ(Button(d, QDialogButtonBox::Ok)->text(), QString::fromUtf8("确定"));
     Type(d.HostEdit(), "");
@@ -88,7 +88,7 @@ TEST_F(EditorSettingsTest, TheLinkTakesTheStoredAddress) {
     ProductSettings s(dir.path());
     LinkSettings link;
     ApplyNetworkSetting(s, link);
-    EXPECT_EQ(link.TcpHost, "192.168.1.100") << "nothing stored: the factory address";
+    EXPECT_EQ(link.TcpHost, FactoryTcpHost) << "nothing stored: the factory address";
     EXPECT_EQ(link.TcpPort, "8899");
     ASSERT_TRUE(s.SetNetworkAddress({"127.0.0.1", 5555}));
     ApplyNetworkSetting(s, link);
@@ -144,7 +144,7 @@ TEST(NetworkAddressDialog, DISABLED_Screenshots) {
     const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", UI_SHOT_DIR);
     ApplyDarkStyle(*qApp);
     for (int language : {0, 1}) {
-        NetworkAddressDialog d({"192.168.1.100", 8899}, language);
+        NetworkAddressDialog d({"127.0.0.5", 8899}, language);
         d.PortEdit()->setText("88990");
         d.accept();
         d.show();

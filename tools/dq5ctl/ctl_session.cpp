@@ -2,8 +2,8 @@
 #include "tools/dq5ctl/ctl_session.h"
 
 #include "sonavel/link/link_lifecycle.h"
-#include "sonavel/ui/link_texts.h"
 #include "sonavel/link/qt/serial_transport.h"
+#include "sonavel/ui/link_texts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // The serial transport over QSerialPort (115200 Bd, 8N1).
 #include "sonavel/link/qt/serial_transport.h"
 
-#include <QDeadlineTimer>
+#include "sonavel/link/qt/write_flush.h"
 
 #include <QSerialPortInfo>
 
@@ -42,11 +42,8 @@ void SerialTransport::Close() {
 }
 
 void SerialTransport::Flush(int maxMs) {
-    QDeadlineTimer deadline(maxMs);
-    while (port_.isOpen() && port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            break;
-        }
+    if (port_.isOpen()) {
+        WaitUntilWritten(port_, maxMs);
     }
 }
 

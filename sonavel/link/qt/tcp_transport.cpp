@@ -1,7 +1,7 @@
 // The TCP transport over QTcpSocket.
 #include "sonavel/link/qt/tcp_transport.h"
 
-#include <QDeadlineTimer>
+#include "sonavel/link/qt/write_flush.h"
 
 namespace dq5 {
 
@@ -41,12 +41,8 @@ void TcpTransport::Close() {
 }
 
 void TcpTransport::Flush(int maxMs) {
-    QDeadlineTimer deadline(maxMs);
-    while (socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesToWrite() > 0 &&
-           !deadline.hasExpired()) {
-        if (!socket_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            break;
-        }
+    if (socket_.state() == QAbstractSocket::ConnectedState) {
+        WaitUntilWritten(socket_, maxMs);
     }
 }
 

@@ -10,9 +10,6 @@
 
 namespace dq5 {
 
-inline constexpr const char* DefaultTcpHost = "192.168.1.100";
-inline constexpr quint16 DefaultTcpPort = 8899;
-
 class TcpTransport : public QObject, public Transport {
     Q_OBJECT
 public:

@@ -9,8 +9,8 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
-
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace dq5::ui {

@@ -154,6 +154,9 @@ EqCurveView::EqCurveView(EqViewHost& host, QWidget* parent) : QWidget(parent), e
     label_->setStyleSheet("color: white; background: transparent;");
     label_->installEventFilter(this);
     label_->hide();
+    // Over the picture but under the points: a neighbour it covers stays in sight
+    // and can still be grabbed.
+    label_->stackUnder(points_[0]);
 
     editor_.SetMeasure([this](const std::string& text) {
         const QFontMetrics fm(label_->font());
@@ -249,9 +252,6 @@ void EqCurveView::Sync() {
         label_->setGeometry(r);
     }
     label_->setVisible(l.Visible);
-    // Over the picture but under the points: a neighbour it covers stays in sight
-    // and can still be grabbed.
-    label_->stackUnder(points_[0]);
     const auto& axis = editor_.Axis();
     for (std::size_t i = 0; i < axisLabels_.size() && i < axis.size(); ++i) {
         axisLabels_[i]->setGeometry(axis[i].Left, axis[i].Top, axis[i].Width, axis[i].Height);

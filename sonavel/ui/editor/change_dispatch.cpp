@@ -1,9 +1,7 @@
 // Change dispatch, handler families and page refresh of the editor window.
 #include "sonavel/ui/editor/change_dispatch.h"
 
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
-#include "sonavel/ui/link_texts.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
@@ -11,7 +9,9 @@
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/editor/dispatch_rules.h"
+#include "sonavel/ui/link_texts.h"
 #include "sonavel/ui/main_window.h"
 
 #include <QGroupBox>
@@ -342,15 +342,25 @@ ModuleAddr ChangeDispatch::DeqTypeAddress(const QObject* button) const {
     return 0;
 }
 
+ChangeDispatch::AuxGainSide ChangeDispatch::AuxGainSideOf(const QWidget* edit) const {
+    for (const auto& [strip, second] : Tables().AuxGainEdits) {
+        if (edit == w_.Widget(strip)) {
+            return AuxGainSide::Strip;
+        }
+        if (edit == w_.Widget(second)) {
+            return AuxGainSide::LimitsPage;
+        }
+    }
+    return AuxGainSide::None;
+}
+
 QWidget* ChangeDispatch::AuxGainTwin(const QWidget* edit) const {
     for (const auto& [strip, second] : Tables().AuxGainEdits) {
-        QWidget* a = w_.Widget(strip);
-        QWidget* b = w_.Widget(second);
-        if (edit == a) {
-            return b;
+        if (edit == w_.Widget(strip)) {
+            return w_.Widget(second);
         }
-        if (edit == b) {
-            return a;
+        if (edit == w_.Widget(second)) {
+            return w_.Widget(strip);
         }
     }
     return nullptr;

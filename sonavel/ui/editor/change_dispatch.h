@@ -139,7 +139,9 @@ private:
     // The type list address a dynamic EQ type button belongs to (0 when none).
     ModuleAddr DeqTypeAddress(const QObject* button) const;
     ControlRole RoleAt(ModuleAddr a) const;
-    // The other edit of an AUX band gain (strip / limits page), nullptr for others.
+    // Where an AUX band gain edit stands, and its other edit (nullptr for others).
+    enum class AuxGainSide : std::uint8_t { None, Strip, LimitsPage };
+    AuxGainSide AuxGainSideOf(const QWidget* edit) const;
     QWidget* AuxGainTwin(const QWidget* edit) const;
     // Points the AUX band gain slots at the edits of the strip or of the limits page.
     void BindAuxGains(bool secondPage);

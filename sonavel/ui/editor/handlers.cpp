@@ -1,6 +1,5 @@
 // The handler families of the editor pages, connected by control kind.
 #include "sonavel/eq/eq_curve_editor.h"
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/model/parameter_store.h"
@@ -9,6 +8,7 @@
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/editor/dispatch_rules.h"
 #include "sonavel/ui/main_window.h"
@@ -58,17 +58,13 @@ constexpr SwitchPair SwitchPairs[] = {
 
 void ChangeDispatch::EditClick(EditBox* e) {
     if (At(Tag(e)) != e) {
-        // Both edits of an AUX band gain are in view: the one clicked is the one typed in.
-        QWidget* twin = AuxGainTwin(e);
-        if (twin == nullptr || At(Tag(e)) != twin) {
+        // Both edits of an AUX band gain are in view: the page of the one clicked is
+        // the one typed in.
+        const AuxGainSide side = AuxGainSideOf(e);
+        if (side == AuxGainSide::None || At(Tag(e)) != AuxGainTwin(e)) {
             return;
         }
-        const auto& t = Tables();
-        for (const auto& [strip, second] : t.AuxGainEdits) {
-            if (w_.Widget(strip) == e || w_.Widget(second) == e) {
-                w_.EditableTables().SetControlAt(Tag(e), w_.Widget(strip) == e ? strip : second);
-            }
-        }
+        BindAuxGains(side == AuxGainSide::LimitsPage);
     }
     w_.SetWheelActive(true);
     st_.ActiveEdit = e;

@@ -1,5 +1,6 @@
 // dq5ctl against the simulated processor and its faults: exit status, message,
 // a generous time bound, and nothing written when a command fails.
+#include "platform/network_address.h"
 #include "tests/common/sim_fixture.h"
 
 #include <QCoreApplication>
@@ -302,18 +303,22 @@ TEST_F(CtlSettingsE2e, NetworkUsesTheAddressOfTheSettingsFile) {
         << err.toStdString();
 }
 
+// `list` only prints the address it would use; it opens no connection.
+QString FactoryLine() {
+    return QString::fromStdString("tcp " + AddressText({FactoryTcpHost, FactoryTcpPort}) + "\n");
+}
+
 TEST_F(CtlSettingsE2e, ListNamesTheBuiltInAddressWhenTheFileSetsNone) {
-    // list only names the address; nothing is connected.
     Run({"--network", "list"});
     EXPECT_EQ(ctl.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(ctl.readAllStandardOutput()), "tcp 192.168.1.100:8899\n");
+    EXPECT_EQ(QString::fromUtf8(ctl.readAllStandardOutput()), FactoryLine());
     EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError()).contains("(built in; none set in"));
 }
 
 TEST_F(CtlSettingsE2e, AGarbageHostInTheFileIsNotUsed) {
     WriteSettings("dq5 box", "5555");
     Run({"--network", "list"});
-    EXPECT_EQ(QString::fromUtf8(ctl.readAllStandardOutput()), "tcp 192.168.1.100:8899\n");
+    EXPECT_EQ(QString::fromUtf8(ctl.readAllStandardOutput()), FactoryLine());
     EXPECT_TRUE(QString::fromUtf8(ctl.readAllStandardError()).contains("host in"));
 }
 

@@ -1,9 +1,9 @@
 // The EQ view's widgets offscreen: names and tags, a drag and a Q step with mouse
 // events, the value label, and pictures of four channels for a look.
-#include "tests/eq/fake_eq_host.h"
 #include "sonavel/eq/audio_source.h"
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/model/scales.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
+#include "tests/eq/fake_eq_host.h"
 
 #include <QApplication>
 #include <QLabel>

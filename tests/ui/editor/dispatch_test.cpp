@@ -3,9 +3,9 @@
 #include "editor_fixture.h"
 
 #include "sonavel/eq/eq_curve_editor.h"
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/style.h"
 
 #include <QAction>

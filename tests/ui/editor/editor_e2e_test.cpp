@@ -1,13 +1,13 @@
 // The editor window with its dispatch, linked to dq5sim over TCP on loopback:
 // the read reaches the music page, and slider moves, EQ point drags and volume
 // keys reach the simulator once per changed value.
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/link/qt/comm_form.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/common/sim_fixture.h"

@@ -3,10 +3,10 @@
 #include "editor_fixture.h"
 
 #include "sonavel/eq/audio_source.h"
-#include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/curve/eq_curve_view.h"
 
 #include <QApplication>
 #include <QDir>
