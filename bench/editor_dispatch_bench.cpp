@@ -4,6 +4,7 @@
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/link/feed_unit.h"
@@ -23,8 +24,8 @@ namespace {
 using namespace dq5;
 
 // The window, its dispatch and an online session writing into a recording transport.
-struct Editor {
-    Editor() {
+struct OnlineEditor {
+    OnlineEditor() {
         session.AttachDriver(driver);
         auto& s = session.Lifecycle().Sender();
         s.SetTransport(CommType::Hid, &wire);
@@ -39,11 +40,9 @@ struct Editor {
         setup.ProgramDir = dir.path();
         setup.ScreenWidth = 1400;
         setup.ScreenHeight = 900;
-        window = std::make_unique<ui::TForm1>(session.Store(), setup);
-        dispatch = new ui::ChangeDispatch(*window, session);
-        window->SetDispatch(dispatch);
-        dispatch->ConnectHandlers();
-        session.AddObserver(*window);
+        editor = ui::BuildEditor(session, setup);
+        window = &editor->Main();
+        dispatch = &editor->Dispatch();
         window->show();
         session.Link();
         LinkLifecycle& l = session.Lifecycle();
@@ -82,28 +81,27 @@ struct Editor {
             window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
     }
 
-    ~Editor() { session.RemoveObserver(*window); }
-
     QTemporaryDir dir;
     EditorSession session;
     test::FakeDriver driver;
     test::RecordingTransport wire;
-    std::unique_ptr<ui::TForm1> window;
+    std::unique_ptr<ui::Editor> editor;
+    ui::TForm1* window = nullptr;
     ui::ChangeDispatch* dispatch = nullptr;
 };
 
-std::unique_ptr<Editor> shared;
+std::unique_ptr<OnlineEditor> shared;
 
 // Made on first use, ended before the application object.
-Editor& Shared() {
+OnlineEditor& Shared() {
     if (!shared) {
-        shared = std::make_unique<Editor>();
+        shared = std::make_unique<OnlineEditor>();
     }
     return *shared;
 }
 
 void BM_SliderStepToTransport(benchmark::State& state) {
-    Editor& e = Shared();
+    OnlineEditor& e = Shared();
     e.Navigate(0);
     auto* bar = e.window->findChild<ui::Slider*>("MusEQGainBar1");
     bar->setFocus();
@@ -125,7 +123,7 @@ void BM_SliderStepToTransport(benchmark::State& state) {
 BENCHMARK(BM_SliderStepToTransport)->Unit(benchmark::kMicrosecond);
 
 void BM_RefreshPage(benchmark::State& state) {
-    Editor& e = Shared();
+    OnlineEditor& e = Shared();
     const int tag = static_cast<int>(state.range(0));
     e.Navigate(tag);
     const int module = e.window->State().Page.CurrentModule;
@@ -138,7 +136,7 @@ void BM_RefreshPage(benchmark::State& state) {
 BENCHMARK(BM_RefreshPage)->Arg(2)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshAllPages(benchmark::State& state) {
-    Editor& e = Shared();
+    OnlineEditor& e = Shared();
     e.Navigate(0);
     for (auto _ : state) {
         e.dispatch->RefreshPage(100);

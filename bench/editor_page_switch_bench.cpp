@@ -1,8 +1,7 @@
 // Resident memory of the editor while the user switches pages: MUSIC and MIC in
 // turn, offline, with the real dispatch behind the window.
 #include "sonavel/session/editor_session.h"
-#include "sonavel/ui/editor/change_dispatch.h"
-#include "sonavel/ui/forms.h"
+#include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/style.h"
 
@@ -31,28 +30,19 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-struct Editor {
-    Editor() {
+struct PageSwitcher {
+    PageSwitcher() {
         ui::WindowSetup setup;
         setup.ProgramDir = dir.path();
         setup.ScreenWidth = 1400;
         setup.ScreenHeight = 900;
-        window = std::make_unique<ui::TForm1>(session.Store(), setup);
-        sysPanel = std::make_unique<ui::TForm4>(window->Kit(), nullptr);
-        savePanel = std::make_unique<ui::TForm5>(window->Kit(), nullptr);
-        inputPanel = std::make_unique<ui::TForm6>(window->Kit(), nullptr);
-        notice = std::make_unique<ui::TForm7>(nullptr);
-        window->AttachPanels(sysPanel.get(), savePanel.get(), inputPanel.get(), notice.get());
-        dispatch = new ui::ChangeDispatch(*window, session);
-        window->SetDispatch(dispatch);
-        dispatch->ConnectHandlers();
-        session.AddObserver(*window);
+        editor = ui::BuildEditor(session, setup);
+        window = &editor->Main();
         window->show();
         QApplication::processEvents();
     }
-    ~Editor() { session.RemoveObserver(*window); }
-    Editor(const Editor&) = delete;
-    Editor& operator=(const Editor&) = delete;
+    PageSwitcher(const PageSwitcher&) = delete;
+    PageSwitcher& operator=(const PageSwitcher&) = delete;
 
     void Navigate(int tag) {
         const auto& t = window->Tables();
@@ -63,12 +53,8 @@ struct Editor {
 
     QTemporaryDir dir;
     EditorSession session;
-    std::unique_ptr<ui::TForm1> window;
-    std::unique_ptr<ui::TForm4> sysPanel;
-    std::unique_ptr<ui::TForm5> savePanel;
-    std::unique_ptr<ui::TForm6> inputPanel;
-    std::unique_ptr<ui::TForm7> notice;
-    ui::ChangeDispatch* dispatch = nullptr;
+    std::unique_ptr<ui::Editor> editor;
+    ui::TForm1* window = nullptr;
 };
 
 // 1,000 switches per run; the first 50 warm the caches, the growth after them is
@@ -79,7 +65,7 @@ void BM_PageSwitchResidentGrowth(benchmark::State& state) {
     double growthKib = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Editor e;
+        PageSwitcher e;
         state.ResumeTiming();
         long afterWarmUp = 0;
         for (int i = 0; i < switches; ++i) {

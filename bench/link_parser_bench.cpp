@@ -125,7 +125,7 @@ void BM_SliderDrag(benchmark::State& state) {
     int v = 0;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            path.SendDatatoMCU(MakeAddr(25, 4), v++ & 0xFF);
+            path.SendDatatoMCU(Selection{}, MakeAddr(25, 4), v++ & 0xFF);
         }
         flags.AckReady = true;
         path.HoldTimerTimer();

@@ -114,6 +114,9 @@ public:
     virtual void LinkChanged(const LinkView&) {}
     // A search starts: the access lock goes back to its first stage.
     virtual void SearchStarted() {}
+    // The full read ended with the processor in scene 0 (sing) or 1 (dance); the
+    // pages' remap follows it before anything is pulled from the device mirror.
+    virtual void SceneReported(int /*scene*/) {}
     // A bulk transfer of modules firstModule..lastModule ended, before the link
     // is shown online again: the pages are refreshed from the device mirror.
     virtual void TransferFinished(int /*firstModule*/, int /*lastModule*/, bool /*write*/) {}

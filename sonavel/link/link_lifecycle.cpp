@@ -281,7 +281,6 @@ void LinkLifecycle::LinkBtnClick(bool link) {
     flags_.DeviceAnswered = false;
     searchCount_ = 0;
     observer_.SearchStarted();
-    store_.RefreshGuard = false;
     parser_.ResetReaders();
 
     // A search kept to another transport leaves a present HID device alone.
@@ -511,7 +510,7 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
     switch (uMode) {
     case check::Online: {
         const int scene = store_.DeviceValue(MakeAddr(0, 86));
-        store_.Sel.Scene = scene > 1 ? 1 : scene;
+        observer_.SceneReported(scene > 1 ? 1 : scene);
         // Steps past 29 are the system module's.
         const auto moduleOf = [](int step) { return std::min(step, SystemModuleStep); };
         if (!plan_.empty()) {
@@ -595,7 +594,6 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         driver_->SetTimer1(false);
         driver_->SetTimer2(false);
         SetHold(false); // also when the device vanished rather than the keep-alive giving up
-        store_.RefreshGuard = false;
         flags_.LinkState = 0;
         view_.LinkedLook = false;
         view_.Label = LinkText::Offline;
@@ -610,7 +608,6 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         searching_ = false;
         driver_->SetTimer1(false);
         driver_->SetTimer2(false);
-        store_.RefreshGuard = false;
         view_.Label = LinkText::Offline;
         view_.LabelColour = ColourSilver;
         view_.LinkedLook = false;

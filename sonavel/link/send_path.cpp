@@ -3,8 +3,8 @@
 
 namespace dq5 {
 
-void SendPath::SendDatatoMCU(ModuleAddr editorAddr, HighLowData value) {
-    Dispatch(store_.StoreValue(editorAddr, value), value);
+void SendPath::SendDatatoMCU(const Selection& sel, ModuleAddr editorAddr, HighLowData value) {
+    Dispatch(store_.StoreValue(sel, editorAddr, value), value);
 }
 
 void SendPath::SendDeviceValue(ModuleAddr deviceAddr, HighLowData value) {
@@ -13,7 +13,7 @@ void SendPath::SendDeviceValue(ModuleAddr deviceAddr, HighLowData value) {
 }
 
 void SendPath::Dispatch(ModuleAddr deviceAddr, HighLowData value) {
-    if (store_.RefreshGuard || flags_.LinkState != LinkOnline) {
+    if (flags_.LinkState != LinkOnline) {
         return;
     }
     flags_.HoldTick = 0;
@@ -60,8 +60,8 @@ void SendPath::ArmCommand(ModuleAddr deviceAddr) {
     }
 }
 
-void SendPath::SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value) {
-    SendDatatoMCU(editorAddr, value);
+void SendPath::SendEQDatatoMCU(const Selection& sel, ModuleAddr editorAddr, HighLowData value) {
+    SendDatatoMCU(sel, editorAddr, value);
     flags_.AckReady = false;
 }
 

@@ -26,8 +26,10 @@ public:
     SendPath(ParameterStore& store, FrameSender& sender, LinkFlags& flags, LinkEvents& ui)
         : store_(store), sender_(sender), flags_(flags), ui_(ui) {}
 
-    void SendDatatoMCU(ModuleAddr editorAddr, HighLowData value);
-    void SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value);
+    // An editor change: both mirrors through the remap of `sel`, then sent or queued.
+    void SendDatatoMCU(const Selection& sel, ModuleAddr editorAddr, HighLowData value);
+    // The same; the next answer is awaited before anything else goes out.
+    void SendEQDatatoMCU(const Selection& sel, ModuleAddr editorAddr, HighLowData value);
     // A device address as it is (tools): the device mirror, then sent or queued
     // like any change.
     void SendDeviceValue(ModuleAddr deviceAddr, HighLowData value);

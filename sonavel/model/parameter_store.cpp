@@ -1,4 +1,4 @@
-// The parameter store: both mirrors, the selections and the editor-to-device remap.
+// The parameter store: both mirrors and the editor-to-device remap.
 #include "sonavel/model/parameter_store.h"
 
 #include "sonavel/model/tables.h"
@@ -41,75 +41,76 @@ void ParameterStore::Clear() {
     }
 }
 
-ModuleAddr ParameterStore::ToDeviceAddress(ModuleAddr editorAddr) const {
+ModuleAddr ParameterStore::ToDeviceAddress(const Selection& sel, ModuleAddr editorAddr) {
     const int m = ModuleOf(editorAddr);
     const int s = SlotOf(editorAddr);
-    const int group = Sel.OutputGroup();
+    const int group = sel.OutputGroup();
     auto groupChoice = [&] {
         if (group == 8) {
-            return 8 + Sel.Scene;
+            return 8 + sel.Scene;
         }
         if (group == 12) {
-            return 12 + Sel.Scene;
+            return 12 + sel.Scene;
         }
-        return Sel.OutputSelect;
+        return sel.OutputSelect;
     };
 
     int dm = m;
     int ds = s;
-    if (m == 0 && Sel.MusicSelect == 1 && s >= 10 && s <= 84) {
+    if (m == 0 && sel.MusicSelect == 1 && s >= 10 && s <= 84) {
         dm = 1;
         ds = s - 10;
     } else if (m == 3 || m == 4) {
-        dm = (s == 13) ? m : Sel.MicSelect;
+        dm = (s == 13) ? m : sel.MicSelect;
     } else if (m == 5 || m == 6) {
-        dm = (Sel.EffectSelect == 7) ? m : Sel.EffectSelect;
+        dm = (sel.EffectSelect == 7) ? m : sel.EffectSelect;
     } else if (m >= 8 && m <= 19 && s >= 12 && s <= 15) {
         dm = groupChoice();
     } else if (m >= 8 && m <= 19 && (s == 10 || s == 11)) {
         switch (m) {
         case 9:
-            dm = 8 + Sel.Scene;
+            dm = 8 + sel.Scene;
             break;
         case 10:
         case 11:
-            dm = 10 + Sel.Scene;
+            dm = 10 + sel.Scene;
             break;
         case 12:
         case 13:
-            dm = 12 + Sel.Scene;
+            dm = 12 + sel.Scene;
             break;
         case 14:
         case 15:
-            dm = 14 + Sel.Scene;
+            dm = 14 + sel.Scene;
             break;
         default:
             dm = groupChoice();
             break;
         }
     } else if (m >= 8 && m <= 19) {
-        dm = Sel.OutputSelect;
+        dm = sel.OutputSelect;
     } else if (m >= 22 && m <= 24) {
-        dm = Sel.HintSelect;
+        dm = sel.HintSelect;
     }
     return MakeAddr(dm, ds);
 }
 
-ModuleAddr ParameterStore::StoreValue(ModuleAddr editorAddr, HighLowData value) {
+ModuleAddr ParameterStore::StoreValue(const Selection& sel, ModuleAddr editorAddr,
+                                      HighLowData value) {
     Write(uiMirror_, editorAddr, value);
-    const ModuleAddr dev = ToDeviceAddress(editorAddr);
+    const ModuleAddr dev = ToDeviceAddress(sel, editorAddr);
     Write(deviceMirror_, dev, value);
     return dev;
 }
 
-void ParameterStore::PullFromDevice() {
+void ParameterStore::PullFromDevice(const Selection& sel) {
     for (int h : EditorModules) {
         for (int i = 0; i < SlotCount[static_cast<std::size_t>(h)]; ++i) {
             const ModuleAddr a = MakeAddr(h, i);
-            Write(uiMirror_, a, Read(deviceMirror_, ToDeviceAddress(a)));
+            Write(uiMirror_, a, Read(deviceMirror_, ToDeviceAddress(sel, a)));
         }
     }
-    const int scene = Sel.Scene;
+    const int scene = sel.Scene;
     for (int s : {10, 11}) {
         Write(uiMirror_, MakeAddr(10, s), Read(deviceMirror_, MakeAddr(10 + scene, s)));
         Write(uiMirror_, MakeAddr(14, s), Read(deviceMirror_, MakeAddr(14 + scene, s)));

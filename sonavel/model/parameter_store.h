@@ -26,16 +26,17 @@ class ParameterStore {
 public:
     ParameterStore() { Clear(); }
 
-    // Both mirrors back to all zero; the selection keeps its values.
+    // Both mirrors back to all zero.
     void Clear();
 
-    ModuleAddr ToDeviceAddress(ModuleAddr editorAddr) const;
+    // Where an editor address lands on the processor for the pages' current choices.
+    static ModuleAddr ToDeviceAddress(const Selection& sel, ModuleAddr editorAddr);
 
     // Writes the editor mirror and the device mirror; returns the device address.
-    ModuleAddr StoreValue(ModuleAddr editorAddr, HighLowData value);
+    ModuleAddr StoreValue(const Selection& sel, ModuleAddr editorAddr, HighLowData value);
 
     // Fills the editor modules' rows of UiMirror from DeviceMirror.
-    void PullFromDevice();
+    void PullFromDevice(const Selection& sel);
 
     HighLowData UiValue(ModuleAddr editorAddr) const;
     HighLowData DeviceValue(ModuleAddr deviceAddr) const;
@@ -53,10 +54,6 @@ public:
     // StoreValue, SetUiValue, SetDeviceValue and PullFromDevice.
     const MirrorTable& UiMirror() const { return uiMirror_; }
     const MirrorTable& DeviceMirror() const { return deviceMirror_; }
-
-    // The pages' choices and the refresh guard belong to the windows.
-    Selection Sel;
-    bool RefreshGuard = false;
 
 private:
     MirrorTable uiMirror_{};

@@ -1,7 +1,6 @@
-// Value scales: raw values to display texts and back, key steps and entry rules.
+// Value scales: raw values to display texts and back.
 #include "sonavel/model/scales.h"
 
-#include "sonavel/model/parameter_store.h"
 #include "sonavel/model/tables.h"
 
 #include <algorithm>
@@ -512,129 +511,9 @@ int EqParamOf(ModuleAddr addr) {
     }
 }
 
-ModuleAddr QAddress(const ParameterStore& store, ModuleAddr addr) {
-    const int p = EqParamOf(addr);
-    if (p == NoEqParam) {
-        return addr;
-    }
-    const int param = p % 256;
-    if (param != 3 && param != 4) {
-        return addr;
-    }
-    const ModuleAddr mode = addr - param;
-    return store.UiValue(mode) > 1 ? mode + 4 : mode + 3;
-}
-
 bool IsShelfQ(ModuleAddr qAddr) {
     const int p = EqParamOf(qAddr);
     return p != NoEqParam && p % 256 == 4;
-}
-
-int StepValue(int scale, int raw, int direction, int currentModule, const ParameterStore& store) {
-    const int dir = direction > 0 ? 1 : (direction < 0 ? -1 : 0);
-    switch (scale) {
-    case 2:
-    case 4:
-    case 27:
-    case 28:
-        return raw + dir;
-    case 3: {
-        int step = 1;
-        if (currentModule == AuxModule) {
-            // AUX gain setting 0..4 stands for 0.2..1.0 dB per step; a stored value
-            // outside that range must not turn one key press into a jump.
-            step = std::clamp(store.UiValue(MakeAddr(AuxModule, 0)), 0, 4) + 1;
-        }
-        return raw + dir * step;
-    }
-    default:
-        return raw;
-    }
-}
-
-int ClampAuxGain(ModuleAddr addr, int raw, int currentModule, const ParameterStore& store) {
-    if (currentModule != AuxModule || ModuleOf(addr) != AuxModule) {
-        return raw;
-    }
-    const int s = SlotOf(addr);
-    if (s < 3 || s > 28 || (s - 3) % 5 != 0) {
-        return raw;
-    }
-    // Gains at slots 3, 8, .. 28; their limits at 31/32, 33/34, .. 41/42 (boost, cut).
-    const int boostSlot = 31 + 2 * ((s - 3) / 5);
-    const int boost = store.UiValue(MakeAddr(AuxModule, boostSlot));
-    const int cut = store.UiValue(MakeAddr(AuxModule, boostSlot + 1));
-    if (raw > boost) {
-        raw = boost;
-    }
-    if (raw < cut) {
-        raw = cut;
-    }
-    return raw;
-}
-
-Formatted EnterValue(const ParameterStore& store, int scale, ModuleAddr addr, int raw,
-                     int direction, int currentModule) {
-    const bool shelf = scale == scale::BandQ && IsShelfQ(addr);
-    const int stepped = StepValue(scale, raw, direction, currentModule, store);
-    Formatted f = FormatValue(scale, stepped, shelf);
-    if (scale == scale::BandGain) {
-        const int limited = ClampAuxGain(addr, f.Raw, currentModule, store);
-        if (limited != f.Raw) {
-            f = FormatValue(scale, limited);
-        }
-    }
-    return f;
-}
-
-Formatted DisplayValue(ParameterStore& store, int scale, ModuleAddr addr, int raw) {
-    switch (scale) {
-    case scale::BandQ: {
-        int stored = store.UiValue(addr);
-        if (stored > QTopPeak) {
-            stored = QTopPeak;
-            store.SetUiValue(addr, stored);
-        }
-        return FormatValue(scale, stored, IsShelfQ(addr));
-    }
-    case scale::AuxBoost:
-    case scale::AuxCut: {
-        Formatted f = FormatValue(scale, raw);
-        store.StoreValue(addr, f.Raw);
-        return f;
-    }
-    default:
-        return FormatValue(scale, raw);
-    }
-}
-
-VolumeOrder KeepVolumeOrder(VolumeKind changed, int normal, int start, int maximum,
-                            bool refreshing) {
-    VolumeOrder v{normal, start, maximum, 0};
-    if (!refreshing) {
-        if (changed == VolumeKind::Normal || changed == VolumeKind::Maximum) {
-            if (changed == VolumeKind::Maximum && v.Start > v.Maximum) {
-                v.Start = v.Maximum;
-            }
-            if (v.Normal > v.Maximum) {
-                v.Normal = v.Maximum;
-            }
-        } else if (v.Start > v.Maximum) {
-            v.Start = v.Maximum;
-        }
-    }
-    switch (changed) {
-    case VolumeKind::Normal:
-        v.Pane = v.Normal;
-        break;
-    case VolumeKind::Start:
-        v.Pane = v.Start;
-        break;
-    case VolumeKind::Maximum:
-        v.Pane = v.Maximum;
-        break;
-    }
-    return v;
 }
 
 } // namespace dq5

@@ -10,8 +10,6 @@
 
 namespace dq5 {
 
-class ParameterStore;
-
 inline constexpr int FreqSteps = 362; // frequency positions 0..361
 inline constexpr int QSteps = 101;    // Q indices 0..100
 
@@ -42,6 +40,8 @@ inline constexpr int SubFreqPane = 7;
 inline constexpr int AuxBoost = 27;
 inline constexpr int AuxCut = 28;
 } // namespace scale
+
+inline constexpr int AuxModule = 21; // the AUX page's module
 
 inline constexpr int QTopPeak = 100; // Q range of bypass and peak bands
 inline constexpr int QTopShelf = 24; // Q range of shelf bands
@@ -80,48 +80,7 @@ inline constexpr int NoEqParam = 255;
 // point * 256 + param for an equaliser or filter address, or NoEqParam.
 int EqParamOf(ModuleAddr addr);
 
-// The Q address a band's Q edit stands for now (shelf or peak Q), from the band
-// mode in UiMirror. Addresses that are not a Q are returned unchanged.
-ModuleAddr QAddress(const ParameterStore& store, ModuleAddr addr);
-
 // True when `qAddr` is a shelf-band Q (parameter 4), whose range is 0..24.
 bool IsShelfQ(ModuleAddr qAddr);
-
-// One key or spin step on `scale`: direction +1 (up, right), -1 (down, left),
-// 0 none. Only the band scales 2, 3, 4, 27, 28 step; the result is not clamped.
-// On the AUX page (currentModule 21) a gain step is the AUX gain setting + 1.
-int StepValue(int scale, int raw, int direction, int currentModule, const ParameterStore& store);
-
-inline constexpr int AuxModule = 21;
-
-// On the AUX page, limits an AUX band gain (module 21 slots 3, 8, .., 28) to its
-// cut and boost limits held in UiMirror. Anything else is returned unchanged.
-int ClampAuxGain(ModuleAddr addr, int raw, int currentModule, const ParameterStore& store);
-
-// A user entry on an edit of `scale` at `addr` (already the Q address for Q edits):
-// step, clamp (shelf range for shelf Qs), AUX gain limits.
-Formatted EnterValue(const ParameterStore& store, int scale, ModuleAddr addr, int raw,
-                     int direction, int currentModule);
-
-// Display only (page refresh): scale 4 shows the Q stored in UiMirror at `addr`,
-// lowering a stored value above 100 to 100 there first; scales 27 and 28 write
-// the clamped value into both mirrors so out-of-range limits get corrected.
-// Every other scale is plain FormatValue.
-Formatted DisplayValue(ParameterStore& store, int scale, ModuleAddr addr, int raw);
-
-// Master volumes: which slider of a microphone/music/effect triple changed.
-enum class VolumeKind { Normal = 0, Start = 1, Maximum = 2 };
-
-struct VolumeOrder {
-    int Normal = 0;
-    int Start = 0;
-    int Maximum = 0;
-    int Pane = 0; // whole number shown in the changed slider's pane
-};
-
-// Keeps normal and start at or below maximum. During a page refresh the
-// sliders are left alone and only the pane follows the changed slider.
-VolumeOrder KeepVolumeOrder(VolumeKind changed, int normal, int start, int maximum,
-                            bool refreshing);
 
 } // namespace dq5

@@ -3,6 +3,8 @@
 
 #include "sonavel/files/param_files.h"
 #include "sonavel/link/link_lifecycle.h"
+#include "sonavel/model/binding.h"
+#include "sonavel/model/store_edits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +23,7 @@ struct EditorSession::Impl : LinkObserver {
     Impl() : lifecycle(store, data, *this) {}
 
     ParameterStore store;
+    Selection sel;
     ProcessorData data;
     LinkLifecycle lifecycle;
     LinkSettings settings;
@@ -52,6 +55,7 @@ struct EditorSession::Impl : LinkObserver {
         Each([&](SessionObserver& o) { o.LinkChanged(v); });
     }
     void SearchStarted() override { unlockStage = 0; }
+    void SceneReported(int scene) override { sel.Scene = scene; }
     void TransferFinished(int firstModule, int lastModule, bool) override {
         if (unlockStage == 0) {
             unlockStage = 1;
@@ -114,19 +118,54 @@ void EditorSession::RemoveObserver(SessionObserver& observer) {
     v.erase(std::remove(v.begin(), v.end(), &observer), v.end());
 }
 
-ParameterStore& EditorSession::Store() {
-    return impl_->store;
-}
 const ParameterStore& EditorSession::Store() const {
     return impl_->store;
 }
 
+ParameterStore& EditorSession::WritableStore() {
+    return impl_->store;
+}
+
+const Selection& EditorSession::Sel() const {
+    return impl_->sel;
+}
+
+void EditorSession::SetSelection(const Selection& sel) {
+    impl_->sel = sel;
+}
+
 void EditorSession::SendDatatoMCU(ModuleAddr editorAddr, HighLowData value) {
-    impl_->lifecycle.Send().SendDatatoMCU(editorAddr, value);
+    impl_->lifecycle.Send().SendDatatoMCU(impl_->sel, editorAddr, value);
 }
 
 void EditorSession::SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value) {
-    impl_->lifecycle.Send().SendEQDatatoMCU(editorAddr, value);
+    impl_->lifecycle.Send().SendEQDatatoMCU(impl_->sel, editorAddr, value);
+}
+
+void EditorSession::KeepEditorValue(ModuleAddr editorAddr, HighLowData value) {
+    impl_->store.StoreValue(impl_->sel, editorAddr, value);
+}
+
+void EditorSession::SetEditorValue(ModuleAddr editorAddr, HighLowData value) {
+    impl_->store.SetUiValue(editorAddr, value);
+}
+
+void EditorSession::PullFromDevice() {
+    impl_->store.PullFromDevice(impl_->sel);
+}
+
+void EditorSession::BindControls(BindingTables& tables) {
+    tables.BindControls(impl_->store);
+}
+
+void EditorSession::ResetEq(int module) {
+    if (const std::optional<ModuleAddr> cmd = ResetEqStores(impl_->store, impl_->sel, module)) {
+        SendEQDatatoMCU(*cmd, 1);
+    }
+}
+
+void EditorSession::CopyChannel(int module, int currentNavTag) {
+    CopyChannelStores(impl_->store, module, currentNavTag);
 }
 
 void EditorSession::WriteDeviceValue(ModuleAddr deviceAddr, HighLowData value) {

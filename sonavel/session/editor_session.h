@@ -18,6 +18,7 @@
 
 namespace dq5 {
 
+class BindingTables;
 class LinkDriver;
 class LinkLifecycle;
 
@@ -36,12 +37,32 @@ public:
     void RemoveObserver(SessionObserver& observer);
 
     // --- Values -----------------------------------------------------------------
-    ParameterStore& Store();
+    // Read-only: every write goes through a command below, so the session knows it.
     const ParameterStore& Store() const;
+    // Which processor modules the editor's shared pages stand for now: the remap of
+    // every editor address. The editor sets it as pages are chosen; a full read sets
+    // its scene to the processor's before anything is pulled.
+    const Selection& Sel() const;
+    void SetSelection(const Selection& sel);
     // An editor change: both mirrors through the remap, then sent or queued.
     void SendDatatoMCU(ModuleAddr editorAddr, HighLowData value);
     // The same, then the next answer is awaited before anything else goes out.
     void SendEQDatatoMCU(ModuleAddr editorAddr, HighLowData value);
+    // Both mirrors through the remap, nothing sent: a value the editor corrected on
+    // display or set while it was redrawing a page.
+    void KeepEditorValue(ModuleAddr editorAddr, HighLowData value);
+    // The editor mirror only: a value shown as the processor reported it, or lowered
+    // for display.
+    void SetEditorValue(ModuleAddr editorAddr, HighLowData value);
+    // The editor modules' rows of the editor mirror from the device mirror.
+    void PullFromDevice();
+    // The editor's controls are bound: their start values go into the device mirror.
+    void BindControls(BindingTables& tables);
+    // Default bands for `module` (resolved; 100: every channel, mirrors only) and,
+    // for one channel, the processor's own reset command.
+    void ResetEq(int module);
+    // Copies the shown channel onto its partner in the device mirror.
+    void CopyChannel(int module, int currentNavTag);
     // A device address as it is, for tools: device mirror, then sent or queued.
     void WriteDeviceValue(ModuleAddr deviceAddr, HighLowData value);
     // Nothing queued, nothing unanswered, no completion step pending, online.
@@ -101,6 +122,10 @@ public:
     LinkLifecycle& Lifecycle();
 
 private:
+    // Tests set up a processor's state directly through their own accessor.
+    friend struct SessionTestAccess;
+    ParameterStore& WritableStore();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,13 +1,11 @@
 // Sonavel: the DQ5 editor program. Creates its windows in their fixed order and runs.
 #include "sonavel/link/qt/comm_form.h"
 #include "sonavel/link/qt/serial_transport.h"
-#include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
-#include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor_settings.h"
-#include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/startup_report.h"
 #include "sonavel/ui/status_window.h"
@@ -21,6 +19,8 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QTimer>
+
+#include <memory>
 
 #include <cstdio>
 #include <string_view>
@@ -182,24 +182,14 @@ int main(int argc, char** argv) {
     setup.AudioInput = [] { return std::make_unique<QtAudioCapture>(); };
 #endif
 
-    // Windows in their order: main window, status window, volume/system panel, save
-    // panel, input panel, new-version notice, then the communications form.
-    TForm1 main(session.Store(), setup);
+    // The editor's windows, then the status window and the communications form.
+    const std::unique_ptr<Editor> editor = BuildEditor(session, setup);
+    TForm1& main = editor->Main();
     main.setWindowTitle("KaraoKe Digital Signal Processor");
-    session.AddObserver(main);
     TForm2 status;
     session.AddObserver(status);
-    TForm4 sysPanel(main.Kit(), nullptr);
-    TForm5 savePanel(main.Kit(), nullptr);
-    TForm6 inputPanel(main.Kit(), nullptr);
-    TForm7 notice(nullptr);
-    main.AttachPanels(&sysPanel, &savePanel, &inputPanel, &notice);
     TForm3 comm(session.Lifecycle());
     session.AttachDriver(comm);
-    // The change dispatch: every value control reaches the processor through it.
-    auto* dispatch = new ChangeDispatch(main, session);
-    main.SetDispatch(dispatch);
-    dispatch->ConnectHandlers();
 
     LinkSettings link = opt.Link;
     if (link.Only != CommType::Tcp) {

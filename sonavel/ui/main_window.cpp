@@ -5,6 +5,7 @@
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
+#include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
@@ -144,91 +145,13 @@ QPixmap LogoPicture(const QSize& size) {
 
 } // namespace
 
-// --- Stub dispatch ----------------------------------------------------------------------
-
-void StubDispatch::RefreshPage(int module) {
-    // STUB(dispatch): shows the editor mirror on the module's controls; the real refresh
-    // pulls from the device mirror, sets partners, page state and redraws the curve.
-    ParameterStore& store = window_.Store();
-    const BindingTables& t = window_.Tables();
-    window_.State().Page.BindingBusy = true;
-    store.RefreshGuard = true;
-    auto fill = [&](int m) {
-        for (int s = 0; s < SlotCount[m]; ++s) {
-            const ModuleAddr a = MakeAddr(m, s);
-            const int raw = store.UiValue(a);
-            QWidget* c = window_.ControlAt(a);
-            if (c == nullptr || t.ControlAt(a) == ExampleIndex) {
-                continue;
-            }
-            const int scale = Hint(c).toInt();
-            if (auto* e = qobject_cast<EditBox*>(c)) {
-                e->SetText(QString::fromStdString(FormatValue(scale, raw, IsShelfQ(a)).Text));
-            } else if (auto* l = qobject_cast<DropList*>(c)) {
-                l->SetItemIndex(raw < l->count() ? raw : -1);
-            } else if (auto* bar = qobject_cast<Slider*>(c)) {
-                bar->SetPosition(raw);
-            }
-            if (auto* pane = qobject_cast<ValuePane*>(window_.Widget(t.PartnerAt(a)))) {
-                const int ps = Hint(pane).toInt();
-                pane->SetCaption(ps == 0 ? QString::number(raw)
-                                         : QString::fromStdString(FormatValue(ps, raw).Text));
-            }
-            if (auto* gain = qobject_cast<Slider*>(window_.Widget(t.CompanionAt(a, 0)))) {
-                gain->SetPosition(raw);
-            }
-        }
-    };
-    if (module == 100) {
-        for (int m : EditorModules) {
-            fill(m);
-        }
-    } else if (module >= 0 && module < ModuleCount) {
-        fill(module);
-        fill(25); // the master volumes stay in view
-    }
-    store.RefreshGuard = false;
-    window_.State().Page.BindingBusy = false;
-}
-
-void StubDispatch::ApplyDragged(DragTarget, ModuleAddr address, double raw) {
-    // STUB(dispatch): until the dispatch is attached the mirror takes the value.
-    window_.Store().SetUiValue(address, static_cast<int>(raw));
-    last_ = {address, static_cast<int>(raw)};
-}
-
-int StubDispatch::ButtonAction(QObject* button, int kind) {
-    // STUB(dispatch): only the navigation kind.
-    return kind == 10 ? window_.NavigationAction(button) : 0;
-}
-
-void StubDispatch::ResetEq(int module) {
-    // STUB(dispatch): the start-up reset of every channel (100) into both mirrors; the
-    // reset of one channel with its send comes with the dispatch.
-    if (module != 100) {
-        return;
-    }
-    ParameterStore& store = window_.Store();
-    for (int i = 0; i <= 24; ++i) {
-        for (int b = 0; b < EqBands[i]; ++b) {
-            for (int k = 0; k <= 4; ++k) {
-                const ModuleAddr a = MakeAddr(i, EqSlot(i, b, k));
-                store.SetDeviceValue(a, EqBandDefault(i, b, k));
-                store.SetUiValue(a, EqBandDefault(i, b, k));
-            }
-        }
-    }
-}
-
 // --- Creation ---------------------------------------------------------------------------
 
-TForm1::TForm1(ParameterStore& store, const WindowSetup& setup, QWidget* parent)
-    : QWidget(parent), store_(store) {
+TForm1::TForm1(EditorSession& session, const WindowSetup& setup, QWidget* parent)
+    : QWidget(parent), session_(session) {
     setObjectName("TForm1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
-    stub_ = std::make_unique<StubDispatch>(*this);
-    dispatch_ = stub_.get();
     kit_ = std::make_unique<PageKit>(tables_);
     // The tables are filled (names, kinds) before any widget is made from them.
     ParameterStore scratch;
@@ -732,7 +655,9 @@ void TForm1::ConnectShell() {
         connect(static_cast<BitmapButton*>(Widget(i)), &BitmapButton::Clicked, this,
                 [this](BitmapButton* s) {
                     const int tag = Tag(s);
-                    store_.Sel.EffectSelect = 5 + tag;
+                    Selection sel = session_.Sel();
+                    sel.EffectSelect = 5 + tag;
+                    session_.SetSelection(sel);
                     for (int j : tables_.EffectButtons) {
                         static_cast<BitmapButton*>(Widget(j))->SetDown(Widget(j) == s);
                     }
@@ -784,7 +709,7 @@ void TForm1::FormShow() {
     // 1. Bind the controls (twice, as the tags of shared controls settle on the second).
     for (int run = 0; run < 2; ++run) {
         state_.Page.BindingBusy = true;
-        tables_.BindControls(store_);
+        session_.BindControls(tables_);
         ApplyBindings();
         state_.Page.BindingBusy = false;
     }
@@ -839,7 +764,7 @@ int TForm1::NavigationAction(QObject* button) {
     for (int i : tables_.NavigationButtons) {
         static_cast<BitmapButton*>(Widget(i))->SetDown(Widget(i) == button);
     }
-    const PageChoice c = SelectPage(tag, state_.Page, store_, state_.ManualMode != 0);
+    const PageChoice c = ChoosePage(tag);
     ApplyPageChoice(c);
     return c.Page;
 }
@@ -909,7 +834,7 @@ void TForm1::MarkSubTab(int subTab) {
         break;
     case 1:
         group = &tables_.EffectButtons;
-        chosen = store_.Sel.EffectSelect - 5;
+        chosen = session_.Sel().EffectSelect - 5;
         break;
     case 2:
         group = &tables_.MainOutputButtons;
@@ -921,7 +846,7 @@ void TForm1::MarkSubTab(int subTab) {
         break;
     case 5:
         group = &tables_.MicButtons;
-        chosen = store_.Sel.MicSelect == 4 ? 1 : 0;
+        chosen = session_.Sel().MicSelect == 4 ? 1 : 0;
         break;
     default:
         return;
@@ -1271,10 +1196,8 @@ void TForm1::ValuesChanged(const ValuesChange& change) {
         return;
     }
     // A finished read: the page selector for the current page, then every page.
-    store_.PullFromDevice();
-    const PageChoice c =
-        SelectPage(state_.Page.CurrentNavTag, state_.Page, store_, state_.ManualMode != 0);
-    ApplyPageChoice(c);
+    session_.PullFromDevice();
+    ApplyPageChoice(ChoosePage(state_.Page.CurrentNavTag));
     dispatch_->RefreshPage(100);
     view_->RedrawEQCurve(AllPoints, state_.Page.CurrentModule);
 }
@@ -1282,7 +1205,18 @@ void TForm1::ValuesChanged(const ValuesChange& change) {
 // --- EqViewHost ---------------------------------------------------------------------------------
 
 int TForm1::OutputSelect() const {
-    return store_.Sel.OutputSelect;
+    return session_.Sel().OutputSelect;
+}
+
+const ParameterStore& TForm1::Store() const {
+    return session_.Store();
+}
+
+PageChoice TForm1::ChoosePage(int tag) {
+    Selection sel = session_.Sel();
+    const PageChoice c = SelectPage(tag, state_.Page, sel, Store(), state_.ManualMode != 0);
+    session_.SetSelection(sel);
+    return c;
 }
 
 bool TForm1::EqPassLabelVisible() const {

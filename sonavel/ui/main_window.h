@@ -3,10 +3,10 @@
 // navigation column, sub-tab strip, page area, EQ panel), page choice, the floating
 // panels' buttons, keys, the 10 ms timer and the start-up steps.
 
+#include "sonavel/editor/page_select.h"
 #include "sonavel/eq/audio_source.h"
 #include "sonavel/eq/eq_view_host.h"
 #include "sonavel/model/binding.h"
-#include "sonavel/model/page_select.h"
 #include "sonavel/session/session_events.h"
 #include "sonavel/ui/folders.h"
 #include "sonavel/ui/page_dispatch.h"
@@ -30,6 +30,7 @@ class QGroupBox;
 
 namespace dq5 {
 class EqCurveView;
+class EditorSession;
 class ParameterStore;
 } // namespace dq5
 
@@ -73,11 +74,12 @@ struct WindowSetup {
 class TForm1 : public QWidget, public EqViewHost, public SessionObserver {
     Q_OBJECT
 public:
-    TForm1(ParameterStore& store, const WindowSetup& setup, QWidget* parent = nullptr);
+    TForm1(EditorSession& session, const WindowSetup& setup, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The floating windows, created by the program after the main window.
     void AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPanel, TForm7* notice);
+    // The change dispatch (BuildEditor attaches it before the window is shown).
     void SetDispatch(PageDispatch* dispatch) { dispatch_ = dispatch; }
     // The attached floating windows (null until attached), for lookups by name.
     std::array<QWidget*, 4> Panels() const;
@@ -87,7 +89,7 @@ public:
     const BindingTables& Tables() const { return tables_; }
     // The dispatch repoints the AUX band gains at the sub-page that shows them.
     BindingTables& EditableTables() { return tables_; }
-    ParameterStore& Store() { return store_; }
+    EditorSession& Session() const { return session_; }
     const PageKit& Kit() const { return *kit_; }
     EqCurveView* View() const { return view_; }
 
@@ -139,7 +141,7 @@ public:
     LastChange LastChanged() const override;
     bool WheelActive() const override { return wheelActive_; }
     void SetWheelActive(bool active) { wheelActive_ = active; }
-    const ParameterStore& Store() const override { return store_; }
+    const ParameterStore& Store() const override;
     void ActivateEdit(ModuleAddr address) override;
     void ApplyValue(DragTarget target, ModuleAddr address, double raw) override;
     void StepActiveEdit(int code) override;
@@ -177,6 +179,8 @@ private:
     void ResolveControls();
     void ApplyBindings();
     void ApplyPageChoice(const PageChoice& c);
+    // The page selector for `tag` on the session's selection.
+    PageChoice ChoosePage(int tag);
     void PlaceLeftBoxes();
     void UpdateStripArrows();
     struct Strip;
@@ -194,10 +198,9 @@ private:
         return findChild<T*>(QString::fromLatin1(name));
     }
 
-    ParameterStore& store_;
+    EditorSession& session_;
     BindingTables tables_;
     std::unique_ptr<PageKit> kit_;
-    std::unique_ptr<StubDispatch> stub_;
     PageDispatch* dispatch_ = nullptr;
     EditorState state_;
     std::vector<QWidget*> widgets_; // by control index

@@ -1,15 +1,12 @@
 #pragma once
 // What the main window calls where the change dispatch and the page refresh take
-// over: RefreshPage, ButtonAction and ResetEq. StubDispatch stands in until the
-// real dispatch is built.
+// over: RefreshPage, ButtonAction, ResetEq and the curve view's requests.
 
 #include "sonavel/eq/eq_view_host.h"
 
 class QObject;
 
 namespace dq5::ui {
-
-class TForm1;
 
 class PageDispatch {
 public:
@@ -27,23 +24,6 @@ public:
     virtual void ActivateEdit(ModuleAddr /*address*/) {}
     virtual void ApplyDragged(DragTarget /*target*/, ModuleAddr /*address*/, double /*raw*/) {}
     virtual void StepActiveEdit(int /*code*/) {}
-};
-
-// STUB(dispatch): minimal stand-ins. RefreshPage shows the mirror's values as text
-// without sending or moving partners; ButtonAction handles only the navigation kind
-// (10); ResetEq writes default bands into both mirrors and sends nothing.
-class StubDispatch : public PageDispatch {
-public:
-    explicit StubDispatch(TForm1& window) : window_(window) {}
-    void RefreshPage(int module) override;
-    int ButtonAction(QObject* button, int kind) override;
-    void ResetEq(int module) override;
-    LastChange LastChanged() const override { return last_; }
-    void ApplyDragged(DragTarget target, ModuleAddr address, double raw) override;
-
-private:
-    TForm1& window_;
-    LastChange last_;
 };
 
 } // namespace dq5::ui

@@ -40,7 +40,7 @@ protected:
 
 TEST_P(LinkFlowTest, AcknowledgementDrainsQueueOneByOne) {
     for (int i = 0; i < 3; ++i) {
-        path.SendDatatoMCU(MakeAddr(25, i), i);
+        path.SendDatatoMCU(Selection{}, MakeAddr(25, i), i);
     }
     EXPECT_EQ(Written(), 1u);
     for (std::size_t sent = 2; sent <= 3; ++sent) {
@@ -53,7 +53,7 @@ TEST_P(LinkFlowTest, AcknowledgementDrainsQueueOneByOne) {
 }
 
 TEST_P(LinkFlowTest, StatusFrameAnswersPollAndRecallCompletes) {
-    path.SendDatatoMCU(PresetRecallB, 4);
+    path.SendDatatoMCU(Selection{}, PresetRecallB, 4);
     EXPECT_EQ(flags.PendingMode, check::RecallB);
     Receive(*BuildPacket(WriteMode, MakeAddr(48, 0), Bytes(12, 0)));
     path.HoldTimerTimer();

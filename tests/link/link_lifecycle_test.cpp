@@ -223,7 +223,7 @@ TEST_F(LifecycleTest, HidWriteBlockCarriesTheSlotAfterTheModule) {
 TEST_F(LifecycleTest, ListBRecallReReadsModules22To24Only) {
     GoOnline();
     link.FlagsForTest().AckReady = true;
-    link.Send().SendDatatoMCU(7714, 3);
+    link.Send().SendDatatoMCU(Selection{}, 7714, 3);
     EXPECT_EQ(AnswerAll(), std::vector<std::string>{"S 183 7714 3"});
     EXPECT_EQ(obs.view.Label, LinkText::Loading);
     link.HoldTimerTimer();

@@ -27,6 +27,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ParameterStore store;
+    Selection sel;
     CheckingTransport wire;
     test::RecordingLinkEvents ui;
     FrameSender sender;
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: {
             const int addr = next() << 8 | next();
             const int value = next() << 8 | next();
-            path.SendDatatoMCU(addr, value);
+            path.SendDatatoMCU(sel, addr, value);
             break;
         }
         case 2:
@@ -59,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             flags.LinkState = (op & 8) ? LinkOnline : 0;
             break;
         case 5:
-            store.RefreshGuard = (op & 8) != 0;
+            sel.Scene = (op >> 3) & 1;
+            sel.OutputSelect = 8 + (op >> 4) % 12;
             break;
         case 6:
             path.PCtoMCUAckSign(next());
             break;
         default:
-            path.SendEQDatatoMCU(next(), next());
+            path.SendEQDatatoMCU(sel, next(), next());
             break;
         }
         const auto& q = path.Queue();

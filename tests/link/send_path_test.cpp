@@ -37,6 +37,7 @@ protected:
     const Bytes& Last() const { return wire.writes.back(); }
 
     ParameterStore store;
+    Selection sel;
     test::RecordingTransport wire;
     test::RecordingLinkEvents ui;
     FrameSender sender;
@@ -50,13 +51,13 @@ constexpr ModuleAddr B = MakeAddr(25, 9);
 
 TEST_F(SendPathTest, SameAddressCollapsesWhileWaiting) {
     GoOnline();
-    path.SendDatatoMCU(A, 10);
+    path.SendDatatoMCU(sel, A, 10);
     EXPECT_FALSE(flags.AckReady);
     ASSERT_EQ(wire.writes.size(), 1u);
     EXPECT_EQ(Last(), Frame(WriteMode, A, 10));
 
-    path.SendDatatoMCU(A, 11);
-    path.SendDatatoMCU(A, 12);
+    path.SendDatatoMCU(sel, A, 11);
+    path.SendDatatoMCU(sel, A, 12);
     EXPECT_EQ(path.Queue().Size(), 1);
     Ticks(3);
     EXPECT_EQ(wire.writes.size(), 1u) << "nothing goes out before the answer";
@@ -73,9 +74,9 @@ TEST_F(SendPathTest, SameAddressCollapsesWhileWaiting) {
 TEST_F(SendPathTest, OnlyNewestEntryMerges) {
     GoOnline();
     flags.AckReady = false;
-    path.SendDatatoMCU(A, 1);
-    path.SendDatatoMCU(B, 2);
-    path.SendDatatoMCU(A, 3);
+    path.SendDatatoMCU(sel, A, 1);
+    path.SendDatatoMCU(sel, B, 2);
+    path.SendDatatoMCU(sel, A, 3);
     EXPECT_EQ(path.Queue().Size(), 3);
     EXPECT_TRUE(wire.writes.empty());
 
@@ -88,31 +89,26 @@ TEST_F(SendPathTest, OnlyNewestEntryMerges) {
     }
 }
 
-TEST_F(SendPathTest, OfflineOrRefreshingOnlyStores) {
-    path.SendDatatoMCU(A, 77);
+TEST_F(SendPathTest, OfflineOnlyStores) {
+    path.SendDatatoMCU(sel, A, 77);
     EXPECT_EQ(store.UiValue(A), 77);
     EXPECT_EQ(store.DeviceValue(A), 77);
-
-    GoOnline();
-    store.RefreshGuard = true;
-    path.SendDatatoMCU(B, 5);
-    EXPECT_EQ(store.DeviceValue(B), 5);
     EXPECT_TRUE(wire.writes.empty());
     EXPECT_TRUE(path.Queue().Empty());
 }
 
 TEST_F(SendPathTest, ChangeGoesToRemappedDeviceAddress) {
     GoOnline();
-    store.Sel.MicSelect = 4;
+    sel.MicSelect = 4;
     const ModuleAddr editor = MakeAddr(3, 5);
-    const ModuleAddr device = store.ToDeviceAddress(editor);
-    path.SendDatatoMCU(editor, 9);
+    const ModuleAddr device = ParameterStore::ToDeviceAddress(sel, editor);
+    path.SendDatatoMCU(sel, editor, 9);
     EXPECT_EQ(Last(), Frame(WriteMode, device, 9));
 }
 
 TEST_F(SendPathTest, RecallWhileIdleArmsCompletionStep) {
     GoOnline();
-    path.SendDatatoMCU(PresetRecallA, 3);
+    path.SendDatatoMCU(sel, PresetRecallA, 3);
     EXPECT_EQ(Last(), (Bytes{0xF5, 0xC0, 0x06, 0xB7, 0x1E, 0x02, 0x03, 0x00, 0xCF}));
     EXPECT_EQ(ui.labels, std::vector<LinkText>{LinkText::Loading});
     EXPECT_EQ(flags.LinkState, 0);
@@ -128,8 +124,8 @@ TEST_F(SendPathTest, RecallWhileIdleArmsCompletionStep) {
 
 TEST_F(SendPathTest, RecallWhileBusyIsQueuedWithoutCompletion) {
     GoOnline();
-    path.SendDatatoMCU(A, 1);
-    path.SendDatatoMCU(PresetRecallA, 3);
+    path.SendDatatoMCU(sel, A, 1);
+    path.SendDatatoMCU(sel, PresetRecallA, 3);
     flags.AckReady = true;
     Ticks(1);
     EXPECT_EQ(Last(), Frame(WriteMode, PresetRecallA, 3));
@@ -148,7 +144,7 @@ TEST_F(SendPathTest, CommandTable) {
                          Case{PresetRecallB, 22, 0}, Case{PresetSaveNameB, 23, 2}, Case{A, 0, 2}}) {
         GoOnline();
         flags.PendingMode = 99;
-        path.SendDatatoMCU(c.addr, 1);
+        path.SendDatatoMCU(sel, c.addr, 1);
         EXPECT_EQ(flags.PendingMode, c.pending) << c.addr;
         EXPECT_EQ(flags.LinkState, c.linkState) << c.addr;
     }
@@ -156,8 +152,7 @@ TEST_F(SendPathTest, CommandTable) {
 
 TEST_F(SendPathTest, SendEqDataClearsAckReady) {
     GoOnline();
-    store.RefreshGuard = true;
-    path.SendEQDatatoMCU(A, 1);
+    path.SendEQDatatoMCU(sel, A, 1);
     EXPECT_FALSE(flags.AckReady);
 }
 
@@ -214,8 +209,8 @@ TEST_F(SendPathTest, AnsweredPollsKeepLinkAlive) {
 
 TEST_F(SendPathTest, UnansweredFrameWithQueueDoesNotRepeatPoll) {
     GoOnline();
-    path.SendDatatoMCU(A, 1);
-    path.SendDatatoMCU(B, 2);
+    path.SendDatatoMCU(sel, A, 1);
+    path.SendDatatoMCU(sel, B, 2);
     Ticks(300);
     EXPECT_EQ(wire.writes.size(), 1u);
     EXPECT_EQ(ui.checks, std::vector<int>{check::LinkLost});
@@ -224,7 +219,7 @@ TEST_F(SendPathTest, UnansweredFrameWithQueueDoesNotRepeatPoll) {
 
 TEST_F(SendPathTest, PendingTimesOutAfterAbout51Seconds) {
     GoOnline();
-    path.SendDatatoMCU(PresetRecallA, 0);
+    path.SendDatatoMCU(sel, PresetRecallA, 0);
     int lostAt = 0;
     for (int t = 1; t <= 3000 && lostAt == 0; ++t) {
         path.HoldTimerTimer();

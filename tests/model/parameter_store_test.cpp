@@ -27,9 +27,8 @@ Selection With(int mic, int effect, int output, int hint, int scene) {
 class RemapTest : public ::testing::TestWithParam<RemapCase> {};
 
 TEST_P(RemapTest, MapsEditorToDevice) {
-    ParameterStore store;
-    store.Sel = GetParam().sel;
-    EXPECT_EQ(store.ToDeviceAddress(GetParam().editor), GetParam().device);
+    EXPECT_EQ(ParameterStore::ToDeviceAddress(GetParam().sel, GetParam().editor),
+              GetParam().device);
 }
 
 const Selection kDefault;
@@ -59,17 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ParameterStore, MusicBankBMapsBandsToModuleOne) {
-    ParameterStore store;
-    store.Sel.MusicSelect = 1;
-    EXPECT_EQ(store.ToDeviceAddress(MakeAddr(0, 10)), MakeAddr(1, 0));
-    EXPECT_EQ(store.ToDeviceAddress(MakeAddr(0, 84)), MakeAddr(1, 74));
-    EXPECT_EQ(store.ToDeviceAddress(MakeAddr(0, 85)), MakeAddr(0, 85));
+    Selection sel;
+    sel.MusicSelect = 1;
+    EXPECT_EQ(ParameterStore::ToDeviceAddress(sel, MakeAddr(0, 10)), MakeAddr(1, 0));
+    EXPECT_EQ(ParameterStore::ToDeviceAddress(sel, MakeAddr(0, 84)), MakeAddr(1, 74));
+    EXPECT_EQ(ParameterStore::ToDeviceAddress(sel, MakeAddr(0, 85)), MakeAddr(0, 85));
 }
 
 TEST(ParameterStore, StoreValueWritesBothMirrorsAndReturnsDeviceAddress) {
     ParameterStore store;
-    store.Sel.MicSelect = 4;
-    EXPECT_EQ(store.StoreValue(MakeAddr(3, 20), 77), MakeAddr(4, 20));
+    Selection sel;
+    sel.MicSelect = 4;
+    EXPECT_EQ(store.StoreValue(sel, MakeAddr(3, 20), 77), MakeAddr(4, 20));
     EXPECT_EQ(store.UiValue(MakeAddr(3, 20)), 77);
     EXPECT_EQ(store.DeviceValue(MakeAddr(4, 20)), 77);
     EXPECT_EQ(store.DeviceValue(MakeAddr(3, 20)), 0);
@@ -78,7 +78,7 @@ TEST(ParameterStore, StoreValueWritesBothMirrorsAndReturnsDeviceAddress) {
 TEST(ParameterStore, AddressesOutsideTheStoreAreIgnored) {
     ParameterStore store;
     for (ModuleAddr bad : {-1, MakeAddr(31, 0), MakeAddr(0, 165), MakeAddr(30, 255), 65535}) {
-        store.StoreValue(bad, 5);
+        store.StoreValue(Selection{}, bad, 5);
         store.SetDeviceValue(bad, 6);
         store.SetUiValue(bad, 7);
         EXPECT_EQ(store.UiValue(bad), 0) << bad;
@@ -99,12 +99,12 @@ TEST(ParameterStore, PullRestoresEqualityForEveryEditorAddress) {
             store.SetDeviceValue(MakeAddr(m, s), m * 1000 + s);
         }
     }
-    store.Sel = With(4, 6, 13, 23, 1);
-    store.PullFromDevice();
+    const Selection sel = With(4, 6, 13, 23, 1);
+    store.PullFromDevice(sel);
     for (int h : EditorModules) {
         for (int i = 0; i < SlotCount[h]; ++i) {
             const ModuleAddr a = MakeAddr(h, i);
-            ASSERT_EQ(store.UiValue(a), store.DeviceValue(store.ToDeviceAddress(a)))
+            ASSERT_EQ(store.UiValue(a), store.DeviceValue(ParameterStore::ToDeviceAddress(sel, a)))
                 << h << "/" << i;
         }
     }

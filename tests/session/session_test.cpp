@@ -3,6 +3,7 @@
 #include "sonavel/session/editor_session.h"
 
 #include "sonavel/link/link_lifecycle.h"
+#include "tests/common/session_access.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
 
@@ -268,7 +269,7 @@ TEST_F(SessionTest, SavedFileLoadsBackAndIsWritten) {
     const auto file = dir / "set.Nddt";
     LineBuffer lines;
     ASSERT_TRUE(session.SaveFile(FileKind::Param, file, lines).Ok());
-    session.Store().SetDeviceValue(MakeAddr(4, 4), 1);
+    SessionTestAccess::Store(session).SetDeviceValue(MakeAddr(4, 4), 1);
     rec.log.clear();
     wire.Clear();
     ASSERT_TRUE(session.LoadFile(FileKind::Param, file, lines).Ok());

@@ -3,6 +3,7 @@
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
+#include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
@@ -10,6 +11,7 @@
 #include "sonavel/ui/help_document.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/style.h"
+#include "tests/ui/stub_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,9 @@ protected:
             setup.ScreenWidth = 1920;
             setup.ScreenHeight = 1080;
         }
-        win = std::make_unique<TForm1>(store, setup);
+        win = std::make_unique<TForm1>(session, setup);
+        stub = std::make_unique<StubDispatch>(*win);
+        win->SetDispatch(stub.get());
         sys = std::make_unique<TForm4>(win->Kit(), nullptr);
         save = std::make_unique<TForm5>(win->Kit(), nullptr);
         input = std::make_unique<TForm6>(win->Kit(), nullptr);
@@ -71,8 +75,9 @@ protected:
     void Click(const char* button) { QTest::mouseClick(W(button), Qt::LeftButton); }
 
     QTemporaryDir dir;
-    ParameterStore store;
+    EditorSession session;
     std::unique_ptr<TForm1> win;
+    std::unique_ptr<StubDispatch> stub;
     std::unique_ptr<TForm4> sys;
     std::unique_ptr<TForm5> save;
     std::unique_ptr<TForm6> input;
@@ -138,7 +143,7 @@ TEST_F(MainWindowTest, StartShowsTheMusicPage) {
     EXPECT_TRUE(W<BitmapButton>("FormMusTabBtn")->Down());
     EXPECT_EQ(W<QTabWidget>("TopPageControl")->currentIndex(), 0);
     // Flat equalisers: band 1 of the music channel is a 0 dB peak.
-    EXPECT_EQ(store.UiValue(MakeAddr(0, 12)), 120);
+    EXPECT_EQ(session.Store().UiValue(MakeAddr(0, 12)), 120);
 }
 
 TEST_F(MainWindowTest, NavigationShowsItsPageAndSubTab) {

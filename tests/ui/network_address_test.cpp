@@ -2,11 +2,13 @@
 // check, and the settings that feed the link.
 #include "platform/product_settings.h"
 #include "sonavel/model/parameter_store.h"
+#include "sonavel/session/editor_session.h"
 #include "sonavel/ui/editor_settings.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/network_address_dialog.h"
 #include "sonavel/ui/style.h"
+#include "tests/ui/stub_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -116,12 +118,14 @@ TEST_F(EditorSettingsTest, OkStoresTheAddressAndHandsItOn) {
 }
 
 TEST_F(EditorSettingsTest, DeviceMenuOffersTheNetworkAddressInBothLanguages) {
-    ParameterStore store;
+    EditorSession session;
     WindowSetup setup;
     setup.ProgramDir = dir.path();
     setup.ScreenWidth = 1920;
     setup.ScreenHeight = 1080;
-    TForm1 win(store, setup);
+    TForm1 win(session, setup);
+    StubDispatch stub(win);
+    win.SetDispatch(&stub);
     TForm4 sys(win.Kit(), nullptr);
     TForm5 save(win.Kit(), nullptr);
     TForm6 input(win.Kit(), nullptr);

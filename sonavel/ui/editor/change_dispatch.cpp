@@ -1,6 +1,8 @@
 // Change dispatch, handler families and page refresh of the editor window.
 #include "sonavel/ui/editor/change_dispatch.h"
 
+#include "sonavel/editor/dispatch_rules.h"
+#include "sonavel/editor/entry_rules.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/model/parameter_store.h"
@@ -10,7 +12,6 @@
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
-#include "sonavel/ui/editor/dispatch_rules.h"
 #include "sonavel/ui/link_texts.h"
 #include "sonavel/ui/main_window.h"
 
@@ -94,8 +95,15 @@ ChangeDispatch::~ChangeDispatch() {
     session_.RemoveObserver(*this);
 }
 
-ParameterStore& ChangeDispatch::Store() {
+const ParameterStore& ChangeDispatch::Store() const {
     return session_.Store();
+}
+
+PageChoice ChangeDispatch::ChoosePage(int tag) {
+    Selection sel = session_.Sel();
+    const PageChoice c = SelectPage(tag, w_.State().Page, sel, Store(), st_.ManualMode != 0);
+    session_.SetSelection(sel);
+    return c;
 }
 
 const BindingTables& ChangeDispatch::Tables() const {
@@ -131,7 +139,12 @@ QWidget* ChangeDispatch::Named(const char* name) const {
 }
 
 void ChangeDispatch::Send(ModuleAddr a, int value) {
-    session_.SendDatatoMCU(a, value);
+    // A redraw keeps what its controls corrected but gives the processor nothing.
+    if (st_.Refreshing) {
+        session_.KeepEditorValue(a, value);
+    } else {
+        session_.SendDatatoMCU(a, value);
+    }
 }
 
 // --- ApplyValue -----------------------------------------------------------------------------
@@ -140,7 +153,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     if (control == nullptr) {
         return;
     }
-    ParameterStore& store = Store();
+    const ParameterStore& store = Store();
     int scale = 0;
     ModuleAddr address = 0;
     auto* edit = qobject_cast<EditBox*>(control);
@@ -166,7 +179,13 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     const int currentModule = w_.State().Page.CurrentModule;
     Formatted f;
     if (displayOnly) {
-        f = DisplayValue(store, scale, address, static_cast<int>(x));
+        const Shown shown = DisplayValue(store, scale, address, static_cast<int>(x));
+        if (shown.Fix == StoreFix::EditorMirror) {
+            session_.SetEditorValue(address, shown.FixValue);
+        } else if (shown.Fix == StoreFix::BothMirrors) {
+            session_.KeepEditorValue(address, shown.FixValue);
+        }
+        f = shown;
     } else {
         f = EnterValue(store, scale, address, static_cast<int>(std::trunc(x)), direction,
                        currentModule);
@@ -209,7 +228,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     }
     // 6. Both mirrors for the band and plain scales.
     if (scale >= 0 && scale <= 4) {
-        store.StoreValue(address, value);
+        session_.KeepEditorValue(address, value);
     }
     // 7.
     if (!displayOnly) {
@@ -257,7 +276,7 @@ void ChangeDispatch::ModeChange(DropList* list) {
         value = std::min(value, 3);
         ButtonAction(companion, 21);
     }
-    if (Store().RefreshGuard) {
+    if (st_.Refreshing) {
         return;
     }
     Send(address, value);
@@ -297,7 +316,7 @@ void ChangeDispatch::HighlightPoint(QWidget* edit, int kind) {
         return;
     }
     int row = kind;
-    if (kind == 2 && Store().Sel.EffectSelect == 7) {
+    if (kind == 2 && session_.Sel().EffectSelect == 7) {
         row = 9; // the reverb row of the effect page
     }
     const auto& labels = Tables().PointLabels[static_cast<std::size_t>(row)];
@@ -432,7 +451,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
             b->SetDown(manual == 1);
         }
         // The scene shows only in manual mode; automatic mode chooses it itself.
-        const int scene = Store().Sel.Scene;
+        const int scene = session_.Sel().Scene;
         for (std::size_t i = 0; i < t.SceneButtons.size(); ++i) {
             if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(t.SceneButtons[i]))) {
                 b->SetDown(manual == 1 && static_cast<int>(i) == scene);
@@ -509,7 +528,9 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
             return 0;
         }
         const int tag = ButtonGroupChoose(t.EffectButtons, bitmap);
-        Store().Sel.EffectSelect = 5 + std::clamp(tag, 0, 2);
+        Selection sel = session_.Sel();
+        sel.EffectSelect = 5 + std::clamp(tag, 0, 2);
+        session_.SetSelection(sel);
         return tag == 2 ? MakeAddr(7, 1) : MakeAddr(5, 0);
     }
     case 25: {
@@ -523,7 +544,9 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
                 Colour(b, b == bitmap ? Qt::white : QColor(255, 165, 0));
             }
         }
-        Store().Sel.HintSelect = tag == 1 ? 23 : tag == 2 ? 24 : 22;
+        Selection sel = session_.Sel();
+        sel.HintSelect = tag == 1 ? 23 : tag == 2 ? 24 : 22;
+        session_.SetSelection(sel);
         if (QWidget* g = Named("HintModePage")) {
             g->setVisible(tag == 3);
         }
@@ -572,8 +595,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         if (QWidget* g = Named("OutRLevelGroupBox")) {
             g->setVisible(tag == 2);
         }
-        const PageChoice c = SelectPage(page.CurrentNavTag, page, Store(), st_.ManualMode != 0);
-        return c.Page;
+        return ChoosePage(page.CurrentNavTag).Page;
     }
     case 30:
         if (bitmap != nullptr) {
@@ -680,16 +702,16 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
 }
 
 void ChangeDispatch::RefreshPage(int module) {
-    ParameterStore& store = Store();
+    const ParameterStore& store = Store();
     PageState& page = w_.State().Page;
     const BindingTables& t = Tables();
     // 1.
     page.BindingBusy = true;
-    store.RefreshGuard = true;
+    st_.Refreshing = true;
     // 2.
-    store.PullFromDevice();
+    session_.PullFromDevice();
     // 3. The output page follows the output selection.
-    const OutputSetup out = OutputSetupFor(store.Sel.OutputSelect);
+    const OutputSetup out = OutputSetupFor(session_.Sel().OutputSelect);
     SetPaneScale("MainMusLevelPane", out.LevelPaneScale);
     SetSliderMaximum("MainMusHPFreBar", out.FreqMaximum, out.FreqScale);
     SetSliderMaximum("MainMusLPFreBar", out.FreqMaximum, out.FreqScale);
@@ -723,8 +745,12 @@ void ChangeDispatch::RefreshPage(int module) {
         BindAuxGains(aux != nullptr && aux->currentIndex() == 1);
     }
     // 4.
-    const int scene = store.DeviceValue(MakeAddr(0, 86));
-    store.Sel.Scene = (scene == 0 || scene == 1) ? scene : 0;
+    {
+        const int scene = store.DeviceValue(MakeAddr(0, 86));
+        Selection sel = session_.Sel();
+        sel.Scene = (scene == 0 || scene == 1) ? scene : 0;
+        session_.SetSelection(sel);
+    }
     // 5.
     for (int d : EditorModules) {
         if (d != module && module != 100) {
@@ -850,21 +876,19 @@ void ChangeDispatch::RefreshPage(int module) {
     if (w_.View() != nullptr) {
         w_.View()->RedrawEQCurve(AllPoints, page.CurrentModule);
     }
-    store.RefreshGuard = false;
+    st_.Refreshing = false;
     // 19. First unlock: the window has no unlock box to hand over to yet, so the stage
     // is left for it rather than used up with nothing shown.
 }
 
 void ChangeDispatch::ResetEq(int module) {
-    const int m = ResetModule(module, Store().Sel);
-    if (const std::optional<ModuleAddr> cmd = ResetEqStores(Store(), m)) {
-        session_.SendEQDatatoMCU(*cmd, 1);
-    }
+    const int m = ResetModule(module, session_.Sel());
+    session_.ResetEq(m);
     RefreshPage(m);
 }
 
 void ChangeDispatch::CopyChannel(int module) {
-    CopyChannelStores(Store(), module, w_.State().Page.CurrentNavTag);
+    session_.CopyChannel(module, w_.State().Page.CurrentNavTag);
 }
 
 int ChangeDispatch::CurrentPoint(int pageKind) const {
@@ -921,15 +945,15 @@ void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
     if (change.Cause != ChangeCause::ProcessorValue) {
         return;
     }
-    ParameterStore& store = Store();
-    const bool guard = store.RefreshGuard;
-    store.RefreshGuard = true; // shown, never sent back
+    const ParameterStore& store = Store();
+    const bool refreshing = st_.Refreshing;
+    st_.Refreshing = true; // shown, never sent back
     for (ModuleAddr a = change.First; a <= change.Last; ++a) {
-        if (!InStore(a) || store.ToDeviceAddress(a) != a) {
+        if (!InStore(a) || ParameterStore::ToDeviceAddress(session_.Sel(), a) != a) {
             continue; // not the channel the editor shows
         }
         const int v = store.DeviceValue(a);
-        store.SetUiValue(a, v);
+        session_.SetEditorValue(a, v);
         QWidget* partner = w_.Widget(Tables().PartnerAt(a));
         if (qobject_cast<ValuePane*>(partner) != nullptr) {
             ApplyValue(partner, 0, true, v); // the pane and its slider
@@ -937,7 +961,7 @@ void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
             RefreshControl(c, a, v);
         }
     }
-    store.RefreshGuard = guard;
+    st_.Refreshing = refreshing;
 }
 
 void ChangeDispatch::RedrawCurve(int point) {

@@ -4,6 +4,7 @@
 // channel copy and the redraw of a page from the stores. Changes reach the
 // processor only through the editor session.
 
+#include "sonavel/editor/page_select.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/session/session_events.h"
 #include "sonavel/ui/page_dispatch.h"
@@ -25,6 +26,7 @@ class BindingTables;
 namespace dq5::ui {
 
 class BitmapButton;
+class TForm1;
 class DropList;
 class EditBox;
 class Slider;
@@ -36,6 +38,9 @@ struct DispatchState {
     QString ActiveEditText;
     bool EditTyped = false;
     bool SliderSync = false;
+    // A page is being redrawn from the stores: what its controls report is shown,
+    // kept in the stores where a display corrects it, and never sent.
+    bool Refreshing = false;
     ModuleAddr LastChangeAddress = 0;
     int LastChangeValue = 0;
     std::array<int, 10> CurrentPoint{};
@@ -124,7 +129,9 @@ public:
     void ValuesChanged(const ValuesChange& change) override;
 
 private:
-    ParameterStore& Store();
+    const ParameterStore& Store() const;
+    // The page selector for `tag` on the session's selection.
+    PageChoice ChoosePage(int tag);
     const BindingTables& Tables() const;
     QWidget* At(ModuleAddr a) const;
     QWidget* Example() const;

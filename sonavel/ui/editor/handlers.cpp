@@ -1,4 +1,6 @@
 // The handler families of the editor pages, connected by control kind.
+#include "sonavel/editor/dispatch_rules.h"
+#include "sonavel/editor/entry_rules.h"
 #include "sonavel/eq/eq_curve_editor.h"
 #include "sonavel/eq/eq_points.h"
 #include "sonavel/model/binding.h"
@@ -10,7 +12,6 @@
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/editor/change_dispatch.h"
-#include "sonavel/ui/editor/dispatch_rules.h"
 #include "sonavel/ui/main_window.h"
 
 #include <QAction>
@@ -70,11 +71,10 @@ void ChangeDispatch::EditClick(EditBox* e) {
     st_.ActiveEdit = e;
     e->setFocus();
     st_.ActiveEditText = e->text();
-    ParameterStore& store = Store();
-    const bool guard = store.RefreshGuard;
-    store.RefreshGuard = true;
+    const bool refreshing = st_.Refreshing;
+    st_.Refreshing = true; // the click shows the value again; nothing goes out
     ApplyTypedText(0);
-    store.RefreshGuard = guard;
+    st_.Refreshing = refreshing;
 }
 
 void ChangeDispatch::EditKeyPress(EditBox* e, QKeyEvent* k) {
@@ -173,7 +173,7 @@ void ChangeDispatch::LevelBarChange(Slider* s) {
     auto* mute = qobject_cast<BitmapButton*>(Named(right ? "OutRMuteBtn" : "OutMuteBtn"));
     const int pos = s->Position();
     const int before = Store().UiValue(Tag(s));
-    const bool refreshing = Store().RefreshGuard;
+    const bool refreshing = st_.Refreshing;
     if (mute != nullptr) {
         if (pos != 0) {
             SetTag(mute, pos);
@@ -224,7 +224,7 @@ void ChangeDispatch::MasterVolumeChange(Slider* s) {
             maximum = top->findChild<Slider*>(stem + "MaxVolBar");
         }
     }
-    const bool refreshing = Store().RefreshGuard;
+    const bool refreshing = st_.Refreshing;
     const VolumeOrder o =
         KeepVolumeOrder(VolumeKind::Normal, s->Position(), start ? start->Position() : 0,
                         maximum ? maximum->Position() : 80, refreshing);
@@ -290,7 +290,7 @@ void ChangeDispatch::InputButtonClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::LinkBoxChange(DropList* l) {
-    if (Store().RefreshGuard || l->ItemIndex() < 0) {
+    if (st_.Refreshing || l->ItemIndex() < 0) {
         return; // the refresh sets the box from the stored pair state
     }
     SameBtnClick(Named(l->ItemIndex() == 1 ? "SameBtn" : "LeftBtn"));
@@ -333,8 +333,7 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
     if (next == 1) {
         CopyChannel(module);
     }
-    const PageChoice c = SelectPage(page.CurrentNavTag, page, Store(), st_.ManualMode != 0);
-    page.CurrentPage = c.Page;
+    page.CurrentPage = ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
     RedrawCurve(st_.CurrentPoint[static_cast<std::size_t>(
         std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
@@ -390,8 +389,7 @@ void ChangeDispatch::EqThroughClick(BitmapButton* b) {
 void ChangeDispatch::EqResetClick() {
     PageState& page = w_.State().Page;
     ResetEq(page.CurrentModule);
-    const PageChoice c = SelectPage(page.CurrentNavTag, page, Store(), st_.ManualMode != 0);
-    page.CurrentPage = c.Page;
+    page.CurrentPage = ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
     RedrawCurve(st_.CurrentPoint[static_cast<std::size_t>(
         std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
@@ -416,7 +414,7 @@ void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
             SetHint(on, "1");
         }
         const int number = ButtonAction(b, 18);
-        if (p.Address == MakeAddr(30, 3) && number == 1 && !Store().RefreshGuard) {
+        if (p.Address == MakeAddr(30, 3) && number == 1 && !st_.Refreshing) {
             // One channel for both sides: the processor links every pair first.
             Send(8, 1);
             Send(89, 1);
@@ -475,7 +473,7 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
         const bool grey = manual == 0 && w_.State().Page.CurrentPage / 256 == 8;
         w_.View()->Editor().SetCurveColour(grey ? QColor(172, 172, 172) : QColor(250, 102, 20));
         // During a refresh the refresh itself redraws the curve once at its end.
-        if (!Store().RefreshGuard) {
+        if (!st_.Refreshing) {
             RedrawCurve(AllPoints);
         }
     }

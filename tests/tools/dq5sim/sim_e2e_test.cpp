@@ -426,7 +426,7 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
         return pc.RunUntilCheck(mode);
     };
     auto change = [this](ModuleAddr addr, int value) {
-        pc.lc.Send().SendDatatoMCU(addr, value);
+        pc.lc.Send().SendDatatoMCU(Selection{}, addr, value);
         return pc.Run([this] { return pc.lc.Flags().AckReady; });
     };
 
@@ -435,7 +435,7 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
     ASSERT_TRUE(store(PresetSaveNameA, 3, "Stage", check::SavedA));
     ASSERT_TRUE(change(MakeAddr(25, 3), before + 1));
     ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before + 1);
-    pc.lc.Send().SendDatatoMCU(PresetRecallA, 3);
+    pc.lc.Send().SendDatatoMCU(Selection{}, PresetRecallA, 3);
     ASSERT_TRUE(pc.RunUntilCheck(check::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before);
     EXPECT_EQ(pc.Store.DeviceValue(PresetRecallA), 3);
@@ -447,7 +447,7 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
     ASSERT_TRUE(change(MakeAddr(22, 3), hint + 5));
     ASSERT_TRUE(change(MakeAddr(25, 3), before + 2));
     const std::size_t mark = Received().size();
-    pc.lc.Send().SendDatatoMCU(PresetRecallB, 1);
+    pc.lc.Send().SendDatatoMCU(Selection{}, PresetRecallB, 1);
     ASSERT_TRUE(pc.RunUntilCheck(check::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(22, 3)), hint);
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before + 2);
@@ -474,7 +474,7 @@ TEST_P(SimE2e, EqResetCommandSurvivesAReRead) {
     ASSERT_TRUE(LinkOnline());
     ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(11, gain)), 170);
     // Module 26 is not remapped: the editor address is the device address.
-    pc.lc.Send().SendDatatoMCU(MakeAddr(26, EqResetSlot[11]), 1);
+    pc.lc.Send().SendDatatoMCU(Selection{}, MakeAddr(26, EqResetSlot[11]), 1);
     ASSERT_TRUE(pc.Run([this] { return pc.lc.Flags().AckReady; }));
     pc.lc.DisCheckWindow(check::RecallA); // read everything again
     ASSERT_TRUE(pc.RunUntilCheck(check::Online));

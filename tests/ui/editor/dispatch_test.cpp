@@ -147,11 +147,11 @@ TEST_F(DispatchTest, RefreshSendsNothing) {
 TEST_F(DispatchTest, SubwooferRefreshLimitsTheOutputFrequencySliders) {
     auto* hp = Find<Slider>("MainMusHPFreBar");
     ASSERT_NE(hp, nullptr);
-    Store().Sel.OutputSelect = 19;
+    Select([](Selection& s) { s.OutputSelect = 19; });
     dispatch->RefreshPage(8);
     EXPECT_EQ(hp->maximum(), 142);
     EXPECT_EQ(Find<Slider>("MainMusLPFreBar")->maximum(), 142);
-    Store().Sel.OutputSelect = 8;
+    Select([](Selection& s) { s.OutputSelect = 8; });
     dispatch->RefreshPage(8);
     EXPECT_EQ(hp->maximum(), 360);
     EXPECT_TRUE(Sent().empty());
@@ -170,7 +170,7 @@ TEST_F(DispatchTest, RefreshFollowsThePairLinkOfTheProcessor) {
 }
 
 TEST_F(DispatchTest, EqResetOfEchoBResetsModuleSixAndTellsTheProcessor) {
-    Store().Sel.EffectSelect = 6;
+    Select([](Selection& s) { s.EffectSelect = 6; });
     Store().SetDeviceValue(MakeAddr(0, 86), 0); // sing scene
     dispatch->RefreshPage(100);
     Sent();
@@ -184,7 +184,7 @@ TEST_F(DispatchTest, EqResetOfEchoBResetsModuleSixAndTellsTheProcessor) {
 }
 
 TEST_F(DispatchTest, EqResetOfTheDanceMainOutputWritesTheDeviceMirrorOnly) {
-    Store().Sel.OutputSelect = 11;
+    Select([](Selection& s) { s.OutputSelect = 11; });
     Store().SetDeviceValue(MakeAddr(0, 86), 1); // dance scene
     dispatch->RefreshPage(100);
     Sent();
@@ -271,7 +271,7 @@ TEST_F(DispatchTest, DisablingSeparateChannelsLinksEveryPairFirst) {
 TEST_F(DispatchTest, EchoBEditsModuleSix) {
     Navigate(4);
     Find<BitmapButton>("EchoBToolButton")->click();
-    EXPECT_EQ(Store().Sel.EffectSelect, 6);
+    EXPECT_EQ(session.Sel().EffectSelect, 6);
     Sent();
     auto* time = Find<Slider>("EchoTimeBar");
     ASSERT_NE(time, nullptr);
@@ -283,7 +283,7 @@ TEST_F(DispatchTest, EchoBEditsModuleSix) {
 
 TEST_F(DispatchTest, EchoBButtonGivesTheSharedEchoPage) {
     EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("EchoBToolButton"), 24), 5 * 256);
-    EXPECT_EQ(Store().Sel.EffectSelect, 6);
+    EXPECT_EQ(session.Sel().EffectSelect, 6);
 }
 
 TEST_F(DispatchTest, PhaseButtonTogglesAndSends) {
@@ -292,7 +292,7 @@ TEST_F(DispatchTest, PhaseButtonTogglesAndSends) {
     auto* phase = Find<BitmapButton>("EchoEffPhaseBtn");
     const int before = Store().UiValue(MakeAddr(5, 1));
     phase->click();
-    EXPECT_EQ(Sent(), Frames{At(Store().Sel.EffectSelect, 1, before == 0 ? 1 : 0)});
+    EXPECT_EQ(Sent(), Frames{At(session.Sel().EffectSelect, 1, before == 0 ? 1 : 0)});
 }
 
 TEST_F(DispatchTest, EqThroughKeepsTheResetButtonDisabled) {
@@ -315,9 +315,9 @@ TEST_F(DispatchTest, ModeChangeDuringRefreshOnlyHighlights) {
     auto* list = Find<DropList>("MusModeBox1");
     auto* q = Find<EditBox>("MusQEdit1");
     const QString qText = q->text();
-    Store().RefreshGuard = true;
+    dispatch->State().Refreshing = true;
     list->SetItemIndex(3);
-    Store().RefreshGuard = false;
+    dispatch->State().Refreshing = false;
     EXPECT_EQ(q->text(), qText);
     EXPECT_TRUE(Sent().empty());
 }
@@ -329,7 +329,7 @@ TEST_F(DispatchTest, ModeButtonsDrawTheModeAndShowTheSceneOnlyInManual) {
     auto* dance = Find<BitmapButton>("DiscoModeBtn");
     ASSERT_NE(automatic, nullptr);
     ASSERT_NE(dance, nullptr);
-    Store().Sel.Scene = 1;
+    Select([](Selection& s) { s.Scene = 1; });
     EXPECT_EQ(dispatch->ButtonAction(manual, 16), 1);
     EXPECT_TRUE(manual->Down());
     EXPECT_FALSE(automatic->Down());
@@ -452,11 +452,11 @@ TEST_F(DispatchPictures, DISABLED_Screenshots) {
             EXPECT_TRUE(
                 window->grab().save(QString("%1/dispatch_system_%2_%3.png").arg(out, state, l)));
             if (online) {
-                sysPanel->adjustSize();
-                sysPanel->show();
+                editor->SysPanel().adjustSize();
+                editor->SysPanel().show();
                 QApplication::processEvents();
-                EXPECT_TRUE(
-                    sysPanel->grab().save(QString("%1/dispatch_TForm4_auto_%2.png").arg(out, l)));
+                EXPECT_TRUE(editor->SysPanel().grab().save(
+                    QString("%1/dispatch_TForm4_auto_%2.png").arg(out, l)));
             }
         }
     }

@@ -99,7 +99,7 @@ TEST_F(EditorControlsTest, ClickIntoAValueEditSelectsItSoTypingReplacesIt) {
     auto* edit = Find<EditBox>("MusFreEdit1");
     const QString before = edit->text();
     ASSERT_FALSE(before.isEmpty());
-    QApplication::setActiveWindow(window.get());
+    QApplication::setActiveWindow(window);
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
     EXPECT_EQ(edit->selectedText(), edit->text());
     QTest::keyClicks(edit, "1000");
@@ -135,7 +135,7 @@ TEST_F(EditorControlsTest, AuxBandGainsWorkOnBothSubPages) {
     EXPECT_EQ(strip->text().toStdString(), shown);
     EXPECT_EQ(second->text().toStdString(), shown);
     // A click on the strip's edit takes it, and a step is sent and shown on both.
-    QApplication::setActiveWindow(window.get());
+    QApplication::setActiveWindow(window);
     QTest::mouseClick(strip, Qt::LeftButton);
     QTest::keyClick(strip, Qt::Key_Up);
     const Frames sent = Sent();

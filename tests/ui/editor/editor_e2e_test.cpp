@@ -8,6 +8,7 @@
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
+#include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/common/sim_fixture.h"
@@ -76,21 +77,17 @@ protected:
         setup.ProgramDir = dir.Path();
         setup.ScreenWidth = 1400;
         setup.ScreenHeight = 900;
-        window = std::make_unique<ui::TForm1>(session.Store(), setup);
-        dispatch = new ui::ChangeDispatch(*window, session);
-        window->SetDispatch(dispatch);
-        dispatch->ConnectHandlers();
-        session.AddObserver(*window);
+        editor = ui::BuildEditor(session, setup);
+        window = &editor->Main();
+        dispatch = &editor->Dispatch();
         window->show();
         session.Link();
         ASSERT_TRUE(QTest::qWaitFor([this] { return session.Online(); }, 20000));
     }
 
     void TearDown() override {
-        if (window) {
-            session.RemoveObserver(*window);
-        }
-        window.reset();
+        editor.reset();
+        window = nullptr;
         form.reset();
     }
 
@@ -117,7 +114,8 @@ protected:
 
     EditorSession session;
     std::unique_ptr<TForm3> form;
-    std::unique_ptr<ui::TForm1> window;
+    std::unique_ptr<ui::Editor> editor;
+    ui::TForm1* window = nullptr;
     ui::ChangeDispatch* dispatch = nullptr;
 };
 
@@ -234,8 +232,7 @@ TEST_F(EditorE2e, VolumeKeysStepEachVolumeOnce) {
                 {Qt::Key_E, Qt::Key_D, 2, 30}};
     // Keys go where the focus is (the hidden edit after a page choice); the window
     // sees them first.
-    QWidget* focus =
-        QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get();
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
     for (const auto& k : keys) {
         QTest::keyClick(focus, k.Up);
         ASSERT_TRUE(WaitIdle());

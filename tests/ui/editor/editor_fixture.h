@@ -6,9 +6,11 @@
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
+#include "tests/common/session_access.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
 
@@ -49,20 +51,11 @@ public:
         setup.ScreenWidth = 1400;
         setup.ScreenHeight = 900;
         setup.AudioInput = std::move(audio);
-        window = std::make_unique<ui::TForm1>(session.Store(), setup);
-        sysPanel = std::make_unique<ui::TForm4>(window->Kit(), nullptr);
-        savePanel = std::make_unique<ui::TForm5>(window->Kit(), nullptr);
-        inputPanel = std::make_unique<ui::TForm6>(window->Kit(), nullptr);
-        notice = std::make_unique<ui::TForm7>(nullptr);
-        window->AttachPanels(sysPanel.get(), savePanel.get(), inputPanel.get(), notice.get());
-        dispatch = new ui::ChangeDispatch(*window, session);
-        window->SetDispatch(dispatch);
-        dispatch->ConnectHandlers();
-        session.AddObserver(*window);
+        editor = ui::BuildEditor(session, setup);
+        window = &editor->Main();
+        dispatch = &editor->Dispatch();
         window->show();
     }
-
-    ~EditorFixture() { session.RemoveObserver(*window); }
 
     // Answers everything written until nothing more is asked for.
     void Pump() {
@@ -134,17 +127,16 @@ public:
             window->Widget(t.NavigationButtons[static_cast<std::size_t>(tag)]));
     }
 
-    ParameterStore& Store() { return session.Store(); }
+    ParameterStore& Store() { return SessionTestAccess::Store(session); }
+    // Changes the session's selection (which modules the shared pages stand for).
+    template <class F> void Select(F change) { SessionTestAccess::Select(session, change); }
 
     QTemporaryDir dir;
     EditorSession session;
     FakeDriver driver;
     RecordingTransport wire;
-    std::unique_ptr<ui::TForm1> window;
-    std::unique_ptr<ui::TForm4> sysPanel;
-    std::unique_ptr<ui::TForm5> savePanel;
-    std::unique_ptr<ui::TForm6> inputPanel;
-    std::unique_ptr<ui::TForm7> notice;
+    std::unique_ptr<ui::Editor> editor;
+    ui::TForm1* window = nullptr;
     ui::ChangeDispatch* dispatch = nullptr;
     std::vector<std::string> frames;
 };

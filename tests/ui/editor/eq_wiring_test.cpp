@@ -167,8 +167,7 @@ TEST_F(EqWiringTest, LowTriggerButtonAndFreezeKey) {
     low->Click();
     EXPECT_FALSE(Editor().Analyser().LowTrigger());
 
-    QWidget* focus =
-        QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get();
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
     QTest::keyClick(focus, Qt::Key_P);
     EXPECT_TRUE(Editor().Analyser().Frozen());
     QTest::keyClick(focus, Qt::Key_P);
@@ -245,7 +244,7 @@ TEST_F(EqPictures, DISABLED_Screenshots) {
     Navigate(0);
     window->View()->RedrawEQCurve(10, 0);
     Save(window->View(), "music");
-    Save(window.get(), "music_full");
+    Save(window, "music_full");
 
     band(3, 2, 1, 90, 70, 12);
     band(3, 9, 1, 210, 150, 40);
@@ -277,7 +276,7 @@ TEST_F(EqPictures, DISABLED_Screenshots) {
     source->Feed(block);
     QTest::qWait(300);
     Save(window->View(), "aux_analyser");
-    Save(window.get(), "aux_full");
+    Save(window, "aux_full");
 }
 
 } // namespace

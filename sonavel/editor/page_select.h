@@ -8,6 +8,7 @@
 namespace dq5 {
 
 class ParameterStore;
+struct Selection;
 
 // Page state shared by the main window and the dispatch.
 struct PageState {
@@ -52,9 +53,10 @@ struct PageChoice {
     std::optional<bool> CopyGroupEnabled; // nullopt: unchanged
 };
 
-// Runs the selector for navigation tag 0..12: changes the selection values of the
-// store and the page state (CurrentNavTag, CurrentPage, CurrentModule, MicView) and
+// Runs the selector for navigation tag 0..12: changes the selection values and the
+// page state (CurrentNavTag, CurrentPage, CurrentModule, MicView) and
 // says what the page area has to show. `manualMode` is module 0 slot 85's flag.
-PageChoice SelectPage(int tag, PageState& state, ParameterStore& store, bool manualMode);
+PageChoice SelectPage(int tag, PageState& state, Selection& sel, const ParameterStore& store,
+                      bool manualMode);
 
 } // namespace dq5

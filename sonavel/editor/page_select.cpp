@@ -1,13 +1,13 @@
 // The page selector's table and its further effects.
-#include "sonavel/model/page_select.h"
+#include "sonavel/editor/page_select.h"
 
 #include "sonavel/model/address.h"
 #include "sonavel/model/parameter_store.h"
 
 namespace dq5 {
 
-PageChoice SelectPage(int t, PageState& st, ParameterStore& store, bool manualMode) {
-    Selection& sel = store.Sel;
+PageChoice SelectPage(int t, PageState& st, Selection& sel, const ParameterStore& store,
+                      bool manualMode) {
     PageChoice r;
     st.CurrentNavTag = t;
     switch (t) {

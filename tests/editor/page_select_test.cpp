@@ -1,5 +1,5 @@
 // The page selector: selection values, resulting page and the page area effects.
-#include "sonavel/model/page_select.h"
+#include "sonavel/editor/page_select.h"
 #include "sonavel/model/parameter_store.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +9,17 @@ namespace {
 
 struct Fixture {
     PageState st;
+    Selection sel;
     ParameterStore store;
-    PageChoice Select(int t, bool manual = true) { return SelectPage(t, st, store, manual); }
+    PageChoice Select(int t, bool manual = true) { return SelectPage(t, st, sel, store, manual); }
 };
 
 TEST(SelectPageTest, MainOutputRightInDanceScene) {
     Fixture f;
     f.st.MainLRView = 2;
-    f.store.Sel.Scene = 1;
+    f.sel.Scene = 1;
     const auto r = f.Select(5);
-    EXPECT_EQ(f.store.Sel.OutputSelect, 11);
+    EXPECT_EQ(f.sel.OutputSelect, 11);
     EXPECT_EQ(r.Page, 8 * 256 + 3);
     EXPECT_EQ(f.st.CurrentModule, 8);
     EXPECT_TRUE(r.StereoLayout);
@@ -29,16 +30,16 @@ TEST(SelectPageTest, CentreButtonWithSurroundChosenBecomesSurround) {
     Fixture f;
     f.st.CenSurView = 1;
     f.st.SurroundLRView = 0;
-    f.store.Sel.Scene = 0;
+    f.sel.Scene = 0;
     const auto r = f.Select(7);
-    EXPECT_EQ(f.store.Sel.OutputSelect, 12);
+    EXPECT_EQ(f.sel.OutputSelect, 12);
     EXPECT_EQ(f.st.CurrentNavTag, 6);
     EXPECT_EQ(r.Tag, 6);
     EXPECT_EQ(r.SubTab, 4);
 
     f.st.CenSurView = 0;
     const auto c = f.Select(7);
-    EXPECT_EQ(f.store.Sel.OutputSelect, 16);
+    EXPECT_EQ(f.sel.OutputSelect, 16);
     EXPECT_EQ(c.Captions, PairCaptions::Centre);
     EXPECT_FALSE(c.StereoLayout);
     EXPECT_EQ(c.CopyGroupShown, std::optional<bool>(false));
@@ -48,19 +49,19 @@ TEST(SelectPageTest, SecondMicrophoneThenFirstKeepsMicTwo) {
     Fixture f;
     f.st.MicView = 0;
     f.Select(3);
-    EXPECT_EQ(f.store.Sel.MicSelect, 4);
+    EXPECT_EQ(f.sel.MicSelect, 4);
     EXPECT_EQ(f.st.MicView, 2);
     const auto r = f.Select(2);
-    EXPECT_EQ(f.store.Sel.MicSelect, 4);
+    EXPECT_EQ(f.sel.MicSelect, 4);
     EXPECT_EQ(r.Page, 3 * 256 + 1);
     EXPECT_EQ(r.SubTab, 5);
 }
 
 TEST(SelectPageTest, EffectsPageFollowsEffectSelect) {
     Fixture f;
-    f.store.Sel.EffectSelect = 7;
+    f.sel.EffectSelect = 7;
     EXPECT_EQ(f.Select(4).Page, 7 * 256 + 2);
-    f.store.Sel.EffectSelect = 6;
+    f.sel.EffectSelect = 6;
     const auto r = f.Select(4);
     EXPECT_EQ(r.Page, 5 * 256 + 2);
     EXPECT_FALSE(r.CopyGroupShown.has_value());
@@ -68,11 +69,11 @@ TEST(SelectPageTest, EffectsPageFollowsEffectSelect) {
 
 TEST(SelectPageTest, MusicWithDynamicEqShownGivesTheDynamicPage) {
     Fixture f;
-    f.store.Sel.MusicSelect = 1;
+    f.sel.MusicSelect = 1;
     f.st.MusicDeqShown = true;
     const auto r = f.Select(0);
     EXPECT_EQ(r.Page, 2 * 256 + 8);
-    EXPECT_EQ(f.store.Sel.MusicSelect, 0);
+    EXPECT_EQ(f.sel.MusicSelect, 0);
     f.st.MusicDeqShown = false;
     EXPECT_EQ(f.Select(0).Page, 0);
 }
@@ -101,7 +102,7 @@ TEST(SelectPageTest, PagesAndSideEffectsByTag) {
     Fixture f;
     const auto sub = f.Select(8);
     EXPECT_FALSE(sub.MixRowsShown);
-    EXPECT_EQ(f.store.Sel.OutputSelect, 19);
+    EXPECT_EQ(f.sel.OutputSelect, 19);
     EXPECT_EQ(f.Select(11).AuxSubPage, 1);
     EXPECT_EQ(f.Select(12).AuxSubPage, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Decisions of the change dispatch and the page refresh that need no widget: typed
-// text, mode and Q addresses, the output page's slider set-up, the pair views, the
-// equaliser reset and the channel copy on the stores.
+// text, mode and Q addresses, the output page's slider set-up, the pair views and
+// the module an equaliser reset stands for.
 
 #include "sonavel/model/address.h"
 
@@ -40,14 +40,6 @@ int RefreshedView(int oldView, HighLowData linked);
 
 // The module an equaliser reset of the shown page stands for (100 stays 100).
 int ResetModule(int module, const Selection& sel);
-
-// Writes the default bands of `module` (already resolved; 100 for every channel)
-// into the stores; gives the address of the processor's own reset command, or
-// nullopt for 100.
-std::optional<ModuleAddr> ResetEqStores(ParameterStore& store, int module);
-
-// Copies one channel onto its partner in the device mirror (module: CurrentModule).
-void CopyChannelStores(ParameterStore& store, int module, int currentNavTag);
 
 // The pair a left/sync/right choice works on: its link address, or none (pages
 // without a pair, the dynamic equaliser).

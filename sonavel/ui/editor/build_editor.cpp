@@ -1,0 +1,36 @@
+// The editor's windows made as one and bound to a session.
+#include "sonavel/ui/editor/build_editor.h"
+
+#include "sonavel/session/editor_session.h"
+#include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/forms.h"
+
+namespace dq5::ui {
+
+Editor::Editor(EditorSession& session, const WindowSetup& setup)
+    : session_(session), main_(std::make_unique<TForm1>(session, setup)) {
+    sysPanel_ = std::make_unique<TForm4>(main_->Kit(), nullptr);
+    savePanel_ = std::make_unique<TForm5>(main_->Kit(), nullptr);
+    inputPanel_ = std::make_unique<TForm6>(main_->Kit(), nullptr);
+    notice_ = std::make_unique<TForm7>(nullptr);
+    main_->AttachPanels(sysPanel_.get(), savePanel_.get(), inputPanel_.get(), notice_.get());
+    session.AddObserver(*main_);
+    // Every value control reaches the processor through the dispatch.
+    dispatch_ = new ChangeDispatch(*main_, session);
+    main_->SetDispatch(dispatch_);
+    dispatch_->ConnectHandlers();
+}
+
+Editor::~Editor() {
+    session_.RemoveObserver(*main_);
+    notice_.reset();
+    inputPanel_.reset();
+    savePanel_.reset();
+    sysPanel_.reset();
+}
+
+std::unique_ptr<Editor> BuildEditor(EditorSession& session, const WindowSetup& setup) {
+    return std::make_unique<Editor>(session, setup);
+}
+
+} // namespace dq5::ui
