@@ -202,6 +202,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     } else if (pane != nullptr) {
         pane->SetCaption(QString::fromStdString(f.Text));
     } else if (scale == scale::ListItem) {
+        const QSignalBlocker pushed(displayOnly ? list : nullptr); // a display is no choice
         list->SetItemIndex(f.Raw < list->count() ? f.Raw : -1);
     }
 
@@ -223,7 +224,18 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     }
     if (bar != nullptr) {
         st_.SliderSync = true;
-        bar->SetPosition(RoundPosition(x));
+        if (displayOnly) {
+            const int before = bar->Position();
+            {
+                const QSignalBlocker pushed(bar);
+                bar->SetPosition(RoundPosition(x));
+            }
+            if (bar->Position() != before) {
+                ShowSliderValue(bar);
+            }
+        } else {
+            bar->SetPosition(RoundPosition(x));
+        }
         st_.SliderSync = false;
     }
     // 6. Both mirrors for the band and plain scales.
@@ -656,15 +668,33 @@ void ChangeDispatch::SetPaneScale(const char* pane, int scale) {
 
 void ChangeDispatch::SetSliderMaximum(const char* name, int maximum, int scale) {
     if (auto* bar = qobject_cast<Slider*>(Named(name))) {
-        st_.SliderSync = true;
+        const QSignalBlocker pushed(bar); // a new range is no one's change
         bar->setMaximum(maximum);
-        st_.SliderSync = false;
         SetHint(bar, QString::number(scale));
     }
 }
 
+void ChangeDispatch::ShowSliderValue(Slider* bar) {
+    switch (RoleAt(Tag(bar))) {
+    case ControlRole::OutputLevel:
+        LevelBarChange(bar);
+        break;
+    case ControlRole::MasterVolume:
+        MasterVolumeChange(bar);
+        break;
+    case ControlRole::BandGain:
+        GainSliderChange(bar);
+        break;
+    default:
+        ValueSliderChange(bar);
+        break;
+    }
+}
+
 void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
-    const BindingTables& t = Tables();
+    // Values are pushed with the controls' signals blocked, so only the user's own
+    // changes reach the handlers; what a handler shows for a moved slider or a chosen
+    // mode is then run here directly.
     if (auto* bar = qobject_cast<Slider*>(c)) {
         if (bar->objectName() == "MainMusLevelBar") {
             if (auto* pane = qobject_cast<ValuePane*>(Named("MainMusLevelPane"))) {
@@ -672,12 +702,11 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
                 pane->SetCaption(QString::number(pos) + "%");
             }
         }
-        const bool same = bar->Position() == v;
-        bar->SetPosition(v);
-        if (same) {
-            // No change signal: its handler still has to show the value in the pane.
-            emit bar->Changed(bar);
+        {
+            const QSignalBlocker pushed(bar);
+            bar->SetPosition(v);
         }
+        ShowSliderValue(bar);
     } else if (auto* b = qobject_cast<BitmapButton*>(c)) {
         SetHint(b, v != 0 ? "0" : "1");
         const ControlRole role = RoleAt(a);
@@ -689,12 +718,14 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
             b->SetDown(v != 0);
         }
     } else if (auto* l = qobject_cast<DropList*>(c)) {
-        const bool same = l->ItemIndex() == v;
-        l->SetItemIndex(v < l->count() ? v : -1);
-        QWidget* first = w_.Widget(t.CompanionAt(a, 0));
-        if (same && (qobject_cast<Label*>(first) != nullptr ||
-                     qobject_cast<BitmapButton*>(first) != nullptr)) {
-            ModeChange(l);
+        {
+            const QSignalBlocker pushed(l);
+            l->SetItemIndex(v < l->count() ? v : -1);
+        }
+        QWidget* first = w_.Widget(Tables().CompanionAt(a, 0));
+        if (qobject_cast<Label*>(first) != nullptr ||
+            qobject_cast<BitmapButton*>(first) != nullptr) {
+            ModeChange(l); // the highlight; nothing is sent while refreshing
         }
     } else if (auto* e = qobject_cast<EditBox*>(c)) {
         ApplyValue(e, 0, true, v);
@@ -772,6 +803,7 @@ void ChangeDispatch::RefreshPage(int module) {
             }
         }
         if (auto* box = qobject_cast<DropList*>(Named("MainLRLinkBox"))) {
+            const QSignalBlocker pushed(box);
             box->SetItemIndex(store.UiValue(out.LinkAddress));
         }
     }
@@ -850,6 +882,7 @@ void ChangeDispatch::RefreshPage(int module) {
     // refilled by the device-mode lists from the session's names.
     // 15. Input list.
     if (auto* input = qobject_cast<DropList*>(Named("SysInputBox"))) {
+        const QSignalBlocker pushed(input); // refilled, not chosen
         const int keep = input->ItemIndex();
         const int k = std::clamp(store.DeviceValue(MakeAddr(30, 20)), 0, 5);
         input->clear();

@@ -142,6 +142,9 @@ private:
     void SetPaneScale(const char* pane, int scale);
     void SetSliderMaximum(const char* name, int maximum, int scale);
     void RefreshControl(QWidget* c, ModuleAddr a, int v);
+    // What a slider's own handler shows for its position (its pane, mute button or
+    // master volume order), run by the refresh after a blocked push.
+    void ShowSliderValue(Slider* bar);
     int ButtonGroupChoose(const std::vector<int>& group, QObject* pressed);
     // The type list address a dynamic EQ type button belongs to (0 when none).
     ModuleAddr DeqTypeAddress(const QObject* button) const;

@@ -144,6 +144,33 @@ TEST_F(DispatchTest, RefreshSendsNothing) {
     EXPECT_EQ(Find<EditBox>("MusGainEdit1")->text(), "10.0dB");
 }
 
+// A redraw pushes values with the controls' signals blocked: no slider or list
+// reports a change the user did not make, and nothing goes to the processor.
+TEST_F(DispatchTest, RefreshReachesNoHandlerThroughTheControlsSignals) {
+    // Values that differ from what every page shows now.
+    for (int m : EditorModules) {
+        for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
+            const ModuleAddr a = MakeAddr(m, s);
+            Store().SetDeviceValue(a, (Store().DeviceValue(a) + 1) % 3);
+        }
+    }
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+    for (Slider* s : window->findChildren<Slider*>()) {
+        spies.emplace_back(s->objectName(), std::make_unique<QSignalSpy>(s, &Slider::Changed));
+    }
+    for (DropList* l : window->findChildren<DropList*>()) {
+        spies.emplace_back(l->objectName(), std::make_unique<QSignalSpy>(l, &DropList::Changed));
+    }
+    for (int tag : {0, 2, 4, 5, 6, 9, 11, 12}) {
+        Navigate(tag);
+        dispatch->RefreshPage(100);
+    }
+    for (const auto& [name, spy] : spies) {
+        EXPECT_EQ(spy->count(), 0) << name.toStdString();
+    }
+    EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(DispatchTest, SubwooferRefreshLimitsTheOutputFrequencySliders) {
     auto* hp = Find<Slider>("MainMusHPFreBar");
     ASSERT_NE(hp, nullptr);
