@@ -747,7 +747,7 @@ void TForm1::FormMusTabBtnClick(QObject* button) {
         return;
     }
     HideFloatingPanels();
-    state_.Page.CurrentPage = dispatch_->ButtonAction(button, 10);
+    state_.Page.CurrentPage = dispatch_->ButtonAction(button, ButtonKind::Navigation);
     state_.Page.CurrentModule = state_.Page.CurrentPage / 256;
     const bool grey = state_.ManualMode == 0 && state_.Page.CurrentModule == 8;
     view_->Editor().SetCurveColour(grey ? QColor(172, 172, 172) : QColor(246, 152, 62));

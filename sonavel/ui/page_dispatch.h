@@ -2,6 +2,7 @@
 // What the main window calls where the change dispatch and the page refresh take
 // over: RefreshPage, ButtonAction, ResetEq and the curve view's requests.
 
+#include "sonavel/editor/button_kind.h"
 #include "sonavel/eq/eq_view_host.h"
 
 class QObject;
@@ -14,7 +15,7 @@ public:
     // Redraws every control of a module's page from the editor mirror.
     virtual void RefreshPage(int module) = 0;
     // The button-state routine: draws a button group and returns the kind's result.
-    virtual int ButtonAction(QObject* button, int kind) = 0;
+    virtual int ButtonAction(QObject* button, ButtonKind kind) = 0;
     // Resets a channel's EQ bands to their defaults (100: every channel, mirrors only).
     virtual void ResetEq(int module) = 0;
 

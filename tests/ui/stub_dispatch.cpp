@@ -58,9 +58,9 @@ void StubDispatch::ApplyDragged(DragTarget, ModuleAddr address, double raw) {
     last_ = {address, static_cast<int>(raw)};
 }
 
-int StubDispatch::ButtonAction(QObject* button, int kind) {
+int StubDispatch::ButtonAction(QObject* button, ButtonKind kind) {
     // Only the navigation kind.
-    return kind == 10 ? window_.NavigationAction(button) : 0;
+    return kind == ButtonKind::Navigation ? window_.NavigationAction(button) : 0;
 }
 
 void StubDispatch::ResetEq(int module) {

@@ -14,7 +14,7 @@ class StubDispatch : public PageDispatch {
 public:
     explicit StubDispatch(TForm1& window) : window_(window) {}
     void RefreshPage(int module) override;
-    int ButtonAction(QObject* button, int kind) override;
+    int ButtonAction(QObject* button, ButtonKind kind) override;
     void ResetEq(int module) override;
     LastChange LastChanged() const override { return last_; }
     void ApplyDragged(DragTarget target, ModuleAddr address, double raw) override;

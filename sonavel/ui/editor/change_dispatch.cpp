@@ -213,7 +213,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
                 st_.ActiveEdit = c;
             }
         }
-        ButtonAction(control, EqFamily[static_cast<std::size_t>(ModuleOf(address))]);
+        ButtonAction(control, PointOf(EqFamily[static_cast<std::size_t>(ModuleOf(address))]));
     }
 
     // 4 and 5. The value and the slider of the same address.
@@ -283,10 +283,10 @@ void ChangeDispatch::ModeChange(DropList* list) {
     const bool typeList = qobject_cast<BitmapButton*>(companion) != nullptr;
     if (typeList) {
         value = std::min(value, 2);
-        ButtonAction(companion, 23);
+        ButtonAction(companion, ButtonKind::DynamicType);
     } else if (qobject_cast<Label*>(companion) != nullptr) {
         value = std::min(value, 3);
-        ButtonAction(companion, 21);
+        ButtonAction(companion, ButtonKind::ModeLabel);
     }
     if (st_.Refreshing) {
         return;
@@ -411,47 +411,39 @@ ControlRole ChangeDispatch::RoleAt(ModuleAddr a) const {
     return i == NoControl ? ControlRole::None : Tables().Control(i).Role;
 }
 
-int ChangeDispatch::ButtonAction(QObject* button, int kind) {
+int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
     if (button == nullptr) {
         return 0;
     }
     const BindingTables& t = Tables();
     PageState& page = w_.State().Page;
     auto* bitmap = qobject_cast<BitmapButton*>(button);
-    switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: {
+    if (const int pageKind = PageKindOf(kind); pageKind >= 0) {
         auto* edit = qobject_cast<EditBox*>(button);
         if (edit == nullptr) {
             return 0;
         }
-        HighlightPoint(edit, kind);
+        HighlightPoint(edit, pageKind);
         const int param = EqParamOf(Tag(edit));
         return param == NoEqParam ? 0 : param / 256;
     }
-    case 10:
+    switch (kind) {
+    case ButtonKind::Navigation:
         return w_.NavigationAction(button);
-    case 11:
-    case 14: {
+    case ButtonKind::Toggle:
+    case ButtonKind::Phase: {
         if (bitmap == nullptr) {
             return 0;
         }
         const int state = Hint(bitmap) == "1" ? 0 : 1;
         SetHint(bitmap, QString::number(state));
         bitmap->SetDown(state == 1);
-        if (kind == 14) {
+        if (kind == ButtonKind::Phase) {
             bitmap->setText(state == 1 ? "-" : "+");
         }
         return state;
     }
-    case 16: {
+    case ButtonKind::OperatingMode: {
         if (bitmap == nullptr || !NameIs(bitmap, {"AutoModeBtn", "ManulModeBtn"})) {
             return 0;
         }
@@ -471,7 +463,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return manual;
     }
-    case 18: {
+    case ButtonKind::SwitchPair: {
         if (bitmap == nullptr) {
             return 0;
         }
@@ -484,14 +476,14 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return pressed;
     }
-    case 19: {
+    case ButtonKind::LeftSyncRight: {
         if (bitmap == nullptr) {
             return 0;
         }
         ButtonGroupChoose(t.LeftSyncRightButtons, bitmap);
         return bitmap->objectName() == "SameBtn" ? 1 : 0;
     }
-    case 20: {
+    case ButtonKind::LinkLook: {
         const bool link = NameIs(button, {"LinkBtn"});
         if (!link && !NameIs(button, {"UnLinkBtn", "UnlinkMenuItem"})) {
             return 0;
@@ -509,7 +501,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return link ? 0 : 1;
     }
-    case 21: {
+    case ButtonKind::ModeLabel: {
         auto* label = qobject_cast<Label*>(button);
         if (label == nullptr) {
             return 0;
@@ -521,7 +513,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return 0;
     }
-    case 23: {
+    case ButtonKind::DynamicType: {
         if (bitmap == nullptr) {
             return 0;
         }
@@ -535,7 +527,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return place;
     }
-    case 24: {
+    case ButtonKind::Effect: {
         if (bitmap == nullptr) {
             return 0;
         }
@@ -545,7 +537,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         session_.SetSelection(sel);
         return tag == 2 ? MakeAddr(7, 1) : MakeAddr(5, 0);
     }
-    case 25: {
+    case ButtonKind::HintChannel: {
         if (bitmap == nullptr) {
             return 0;
         }
@@ -564,7 +556,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return MakeAddr(22, 0);
     }
-    case 26: {
+    case ButtonKind::Input: {
         const int tag = Tag(button);
         ButtonGroupChoose(t.InputButtons, button);
         for (int i : t.InputPanelButtons) {
@@ -579,7 +571,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return tag;
     }
-    case 27: {
+    case ButtonKind::MusicFunction: {
         if (bitmap == nullptr) {
             return 0;
         }
@@ -587,7 +579,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         page.MusicDeqShown = tag == 1;
         return tag == 1 ? MakeAddr(2, 8) : 0;
     }
-    case 28: {
+    case ButtonKind::MainOutput: {
         if (bitmap == nullptr) {
             return 0;
         }
@@ -597,7 +589,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return 0;
     }
-    case 29: {
+    case ButtonKind::CentreSurround: {
         if (bitmap == nullptr) {
             return 0;
         }
@@ -609,7 +601,7 @@ int ChangeDispatch::ButtonAction(QObject* button, int kind) {
         }
         return ChoosePage(page.CurrentNavTag).Page;
     }
-    case 30:
+    case ButtonKind::Microphone:
         if (bitmap != nullptr) {
             ButtonGroupChoose(t.MicButtons, bitmap);
         }
@@ -711,9 +703,9 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
         SetHint(b, v != 0 ? "0" : "1");
         const ControlRole role = RoleAt(a);
         if (role == ControlRole::Phase) {
-            ButtonAction(b, 14);
+            ButtonAction(b, ButtonKind::Phase);
         } else if (role == ControlRole::Toggle) {
-            ButtonAction(b, 11); // the toggle turns it into the stored state
+            ButtonAction(b, ButtonKind::Toggle); // the toggle turns it into the stored state
         } else {
             b->SetDown(v != 0);
         }
@@ -833,7 +825,7 @@ void ChangeDispatch::RefreshPage(int module) {
         if (view >= 0 && view <= 2) {
             for (int i : t.LeftSyncRightButtons) {
                 if (QWidget* b = w_.Widget(i); b != nullptr && Tag(b) == view) {
-                    ButtonAction(b, 19);
+                    ButtonAction(b, ButtonKind::LeftSyncRight);
                 }
             }
         }
@@ -848,7 +840,7 @@ void ChangeDispatch::RefreshPage(int module) {
         if (m == 2 || m == AuxModule) {
             SetHint(through, "1");
         }
-        const int r = ButtonAction(through, 11);
+        const int r = ButtonAction(through, ButtonKind::Toggle);
         const int tm = ModuleOf(tag);
         if (tm >= 0 && tm < ModuleCount) {
             st_.EqThroughFlag[static_cast<std::size_t>(tm)] = r;
@@ -901,7 +893,8 @@ void ChangeDispatch::RefreshPage(int module) {
         }
         input->SetItemIndex(keep < input->count() ? keep : -1);
         if (keep >= 0 && keep < static_cast<int>(t.InputButtons.size())) {
-            ButtonAction(w_.Widget(t.InputButtons[static_cast<std::size_t>(keep)]), 26);
+            ButtonAction(w_.Widget(t.InputButtons[static_cast<std::size_t>(keep)]),
+                         ButtonKind::Input);
         }
     }
     // 16 to 18.

@@ -65,7 +65,7 @@ public:
     void ApplyValue(QWidget* control, int step, bool displayOnly, double x);
     void ApplyTypedText(int step);
     void ModeChange(DropList* list);
-    int ButtonAction(QObject* button, int kind) override;
+    int ButtonAction(QObject* button, ButtonKind kind) override;
     void SetOutputEditable(bool enabled);
     void UpdateEqResetButton();
 

@@ -249,13 +249,13 @@ void ChangeDispatch::MasterVolumeChange(Slider* s) {
 // --- Buttons and lists --------------------------------------------------------------------------
 
 void ChangeDispatch::PhaseClick(BitmapButton* b) {
-    const int state = ButtonAction(b, 14);
+    const int state = ButtonAction(b, ButtonKind::Phase);
     Send(Tag(b), state);
 }
 
 void ChangeDispatch::ToggleClick(BitmapButton* b) {
     // Down while the slot is 1; a click sends the other value.
-    const int state = ButtonAction(b, 11);
+    const int state = ButtonAction(b, ButtonKind::Toggle);
     Send(Tag(b), state);
 }
 
@@ -279,7 +279,7 @@ void ChangeDispatch::InputListChange(DropList* l) {
 }
 
 void ChangeDispatch::InputButtonClick(BitmapButton* b) {
-    const int index = ButtonAction(b, 26);
+    const int index = ButtonAction(b, ButtonKind::Input);
     if (auto* box = qobject_cast<DropList*>(Named("SysInputBox"))) {
         const bool same = box->ItemIndex() == index;
         box->SetItemIndex(index);
@@ -310,12 +310,14 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
         break;
     case PairKind::Mic:
         view = &page.MicView;
-        ButtonAction(Named("FormMICATabBtn"), 10);
-        ButtonAction(Named(next == 2 ? "MicTFuntionBtn2" : "MicTFuntionBtn1"), 30);
+        ButtonAction(Named("FormMICATabBtn"), ButtonKind::Navigation);
+        ButtonAction(Named(next == 2 ? "MicTFuntionBtn2" : "MicTFuntionBtn1"),
+                     ButtonKind::Microphone);
         break;
     case PairKind::Main:
         view = &page.MainLRView;
-        ButtonAction(Named(next == 2 ? "MainTFuntionBtn2" : "MainTFuntionBtn1"), 28);
+        ButtonAction(Named(next == 2 ? "MainTFuntionBtn2" : "MainTFuntionBtn1"),
+                     ButtonKind::MainOutput);
         break;
     case PairKind::Surround:
         view = &page.SurroundLRView;
@@ -328,7 +330,7 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
         CopyChannel(module); // leaving the linked view
     }
     *view = next;
-    const int linked = ButtonAction(sender, 19);
+    const int linked = ButtonAction(sender, ButtonKind::LeftSyncRight);
     Send(PairLinkAddress(pair), linked);
     if (next == 1) {
         CopyChannel(module);
@@ -342,14 +344,14 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
 void ChangeDispatch::MainOutputClick(BitmapButton* b) {
     if (w_.State().Page.MainLRView == 1) {
         SameBtnClick(Named("SameBtn"));
-        ButtonAction(b, 28);
+        ButtonAction(b, ButtonKind::MainOutput);
     } else {
         SameBtnClick(Named(Tag(b) == 0 ? "LeftBtn" : "RightBtn"));
     }
 }
 
 void ChangeDispatch::CenSurClick(BitmapButton* b) {
-    ButtonAction(b, 29);
+    ButtonAction(b, ButtonKind::CentreSurround);
     const int tag = Tag(b);
     if (tag == 1 || tag == 2) {
         w_.State().Page.SurroundLRView = Store().UiValue(90) != 0 ? 1 : (tag == 1 ? 0 : 2);
@@ -366,7 +368,7 @@ void ChangeDispatch::MicButtonClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::HintButtonClick(BitmapButton* b) {
-    ButtonAction(b, 25);
+    ButtonAction(b, ButtonKind::HintChannel);
     w_.State().Page.CurrentPage = MakeAddr(22, 4);
     w_.State().Page.CurrentModule = 22;
     RefreshPage(22);
@@ -374,7 +376,7 @@ void ChangeDispatch::HintButtonClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::EqThroughClick(BitmapButton* b) {
-    const int r = ButtonAction(b, 11);
+    const int r = ButtonAction(b, ButtonKind::Toggle);
     const int m = ModuleOf(Tag(b));
     if (m >= 0 && m < ModuleCount) {
         st_.EqThroughFlag[static_cast<std::size_t>(m)] = r;
@@ -413,7 +415,7 @@ void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
         if (on != nullptr) {
             SetHint(on, "1");
         }
-        const int number = ButtonAction(b, 18);
+        const int number = ButtonAction(b, ButtonKind::SwitchPair);
         if (p.Address == MakeAddr(30, 3) && number == 1 && !st_.Refreshing) {
             // One channel for both sides: the processor links every pair first.
             Send(8, 1);
@@ -438,7 +440,7 @@ void ChangeDispatch::DeqTypeClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::SpectrumClick(BitmapButton* b) {
-    int on = ButtonAction(b, 11);
+    int on = ButtonAction(b, ButtonKind::Toggle);
     EqCurveEditor* editor = w_.View() != nullptr ? &w_.View()->Editor() : nullptr;
     if (editor == nullptr) {
         return;
@@ -463,7 +465,7 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
     if (b == nullptr) {
         return;
     }
-    const int manual = ButtonAction(b, 16);
+    const int manual = ButtonAction(b, ButtonKind::OperatingMode);
     Send(Tag(b), manual);
     st_.ManualMode = manual;
     w_.State().ManualMode = manual;
@@ -494,9 +496,9 @@ void ChangeDispatch::LinkMenuClick(bool link) {
 
 void ChangeDispatch::ShowLinkButton(bool linkedLook) {
     if (linkedLook) {
-        ButtonAction(Named("LinkBtn"), 20);
+        ButtonAction(Named("LinkBtn"), ButtonKind::LinkLook);
     } else if (auto* unlink = w_.findChild<QAction*>("UnlinkMenuItem")) {
-        ButtonAction(unlink, 20);
+        ButtonAction(unlink, ButtonKind::LinkLook);
     }
 }
 
@@ -638,7 +640,7 @@ void ChangeDispatch::ConnectHandlers() {
     if (auto* b = button("PinDCFBtn")) {
         connect(b, &BitmapButton::Clicked, this, [this](BitmapButton* x) {
             if (w_.View() != nullptr) {
-                w_.View()->Editor().SetLowTrigger(ButtonAction(x, 11) == 1);
+                w_.View()->Editor().SetLowTrigger(ButtonAction(x, ButtonKind::Toggle) == 1);
             }
         });
     }

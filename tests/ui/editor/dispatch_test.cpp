@@ -309,7 +309,8 @@ TEST_F(DispatchTest, EchoBEditsModuleSix) {
 }
 
 TEST_F(DispatchTest, EchoBButtonGivesTheSharedEchoPage) {
-    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("EchoBToolButton"), 24), 5 * 256);
+    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("EchoBToolButton"), ButtonKind::Effect),
+              5 * 256);
     EXPECT_EQ(session.Sel().EffectSelect, 6);
 }
 
@@ -357,18 +358,20 @@ TEST_F(DispatchTest, ModeButtonsDrawTheModeAndShowTheSceneOnlyInManual) {
     ASSERT_NE(automatic, nullptr);
     ASSERT_NE(dance, nullptr);
     Select([](Selection& s) { s.Scene = 1; });
-    EXPECT_EQ(dispatch->ButtonAction(manual, 16), 1);
+    EXPECT_EQ(dispatch->ButtonAction(manual, ButtonKind::OperatingMode), 1);
     EXPECT_TRUE(manual->Down());
     EXPECT_FALSE(automatic->Down());
     EXPECT_FALSE(sing->Down());
     EXPECT_TRUE(dance->Down());
-    EXPECT_EQ(dispatch->ButtonAction(automatic, 16), 0);
+    EXPECT_EQ(dispatch->ButtonAction(automatic, ButtonKind::OperatingMode), 0);
     EXPECT_TRUE(automatic->Down());
     EXPECT_FALSE(manual->Down());
     EXPECT_FALSE(sing->Down());
     EXPECT_FALSE(dance->Down());
     // Only the two mode buttons take this kind.
-    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("MusEQAllpassBtn"), 16), 0);
+    EXPECT_EQ(
+        dispatch->ButtonAction(Find<BitmapButton>("MusEQAllpassBtn"), ButtonKind::OperatingMode),
+        0);
     EXPECT_TRUE(automatic->Down());
     EXPECT_TRUE(Sent().empty());
 }
@@ -417,17 +420,18 @@ TEST_F(DispatchTest, LinkButtonLooks) {
     auto* unlinkItem = Find<QAction>("UnlinkMenuItem");
     ASSERT_NE(link, nullptr);
     ASSERT_NE(unlinkItem, nullptr);
-    EXPECT_EQ(dispatch->ButtonAction(unlinkItem, 20), 1);
+    EXPECT_EQ(dispatch->ButtonAction(unlinkItem, ButtonKind::LinkLook), 1);
     EXPECT_EQ(ui::TextOf(link, ui::Chinese), "联机");
     EXPECT_EQ(ui::TextOf(link, ui::English), "Link");
     EXPECT_EQ(link->text(), ui::TextOf(link, window->State().Language));
-    EXPECT_EQ(dispatch->ButtonAction(link, 20), 0);
+    EXPECT_EQ(dispatch->ButtonAction(link, ButtonKind::LinkLook), 0);
     EXPECT_EQ(ui::TextOf(link, ui::Chinese), "断开");
     EXPECT_EQ(ui::TextOf(link, ui::English), "Unlink");
     EXPECT_EQ(link->text(), ui::TextOf(link, window->State().Language));
     EXPECT_FALSE(link->icon().isNull());
     // Another control leaves the button as it is.
-    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("MusEQAllpassBtn"), 20), 0);
+    EXPECT_EQ(dispatch->ButtonAction(Find<BitmapButton>("MusEQAllpassBtn"), ButtonKind::LinkLook),
+              0);
     EXPECT_EQ(ui::TextOf(link, ui::English), "Unlink");
 }
 
