@@ -19,6 +19,7 @@
 namespace dq5 {
 
 class LinkDriver;
+class LinkInput;
 class LinkLifecycle;
 
 class EditorSession {
@@ -56,6 +57,10 @@ public:
     void LeaveOnClose();
     const LinkView& View() const;
     bool Online() const;
+    // One search tick now instead of at the next Timer1 tick (tools do not wait a second).
+    void SearchNow();
+    // The last HID device change found the processor.
+    bool HidFound() const;
 
     // --- Presets --------------------------------------------------------------------
     const PresetNames& Names(PresetList list) const;
@@ -97,10 +102,14 @@ public:
     // The page refresh found the processor locked while UnlockStage is 1.
     void RunUnlockStep();
 
-    // The lifecycle itself, for the transport layer that drives it and for tests.
-    LinkLifecycle& Lifecycle();
+    // What the transport layer hands the link: ticks, received bytes, HID devices.
+    LinkInput& Input();
 
 private:
+    // Tests reach the lifecycle itself through an accessor of their own.
+    friend struct SessionInternals;
+    LinkLifecycle& Lifecycle();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

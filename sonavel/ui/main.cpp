@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     TForm6 inputPanel(main.Kit(), nullptr);
     TForm7 notice(nullptr);
     main.AttachPanels(&sysPanel, &savePanel, &inputPanel, &notice);
-    TForm3 comm(session.Lifecycle());
+    TForm3 comm(session.Input());
     session.AttachDriver(comm);
     // The change dispatch: every value control reaches the processor through it.
     auto* dispatch = new ChangeDispatch(main, session);
