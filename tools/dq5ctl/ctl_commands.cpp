@@ -3,7 +3,6 @@
 
 #include "tools/dq5ctl/ctl_flash.h"
 
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +10,7 @@ namespace dq5::ctl {
 
 namespace {
 
-const std::array<Command, 11> Table = {{
+const Command Table[] = {
     {"list", "", "processors on USB HID and the serial ports present", CmdList},
     {"read", "[--json FILE|-]", "read everything; summary, or the state as JSON", CmdRead},
     {"get", "M/S ...",
@@ -33,7 +32,7 @@ const std::array<Command, 11> Table = {{
      "(--csv | --png OUT [--size WxH])",
      "combined EQ response of a module", CmdCurve},
     {"flash", "IMAGE.bin [--prepare] [--jump]", "firmware update over USB HID", CmdFlash},
-}};
+};
 
 constexpr const char* Intro =
     "usage: dq5ctl [--tcp HOST[:PORT] | --network | --serial DEVICE | --hid] [-q] COMMAND ...\n"
@@ -80,10 +79,6 @@ std::vector<std::string_view> Wrap(std::string_view text, std::size_t width) {
 }
 
 } // namespace
-
-std::span<const Command> Commands() {
-    return Table;
-}
 
 const Command* FindCommand(const QString& name) {
     for (const Command& c : Table) {

@@ -5,7 +5,6 @@
 
 #include <QStringList>
 
-#include <span>
 #include <string>
 
 namespace dq5::ctl {
@@ -23,7 +22,6 @@ struct Command {
     bool QuietAfter = false;
 };
 
-std::span<const Command> Commands();
 // The command named `name`, or nullptr.
 const Command* FindCommand(const QString& name);
 // The whole --help text.
