@@ -243,6 +243,23 @@ TEST_F(SessionTest, ParserMessagesArriveAsIds) {
     EXPECT_EQ(rec.messages[0].Id, MessageId::BadChecksum);
 }
 
+TEST_F(SessionTest, HidFoundFollowsTheDevicesAndSearchNowAsksAtOnce) {
+    LinkSettings ls;
+    ls.Only = CommType::Hid;
+    session.SetLinkSettings(ls);
+    EXPECT_FALSE(session.HidFound());
+    session.Input().HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
+    EXPECT_TRUE(session.HidFound());
+    // The device change starts the search; its first request waits for a tick.
+    EXPECT_EQ(wire.Count(), 0u);
+    session.SearchNow();
+    // The identity request, as one HID report (report id first).
+    ASSERT_EQ(wire.reports.size(), 1u);
+    EXPECT_EQ(Describe(std::span(wire.reports[0]).subspan(1)), "S 176 7702 0");
+    session.Input().HidCtlDeviceChange({});
+    EXPECT_FALSE(session.HidFound());
+}
+
 TEST_F(SessionTest, FailedLoadChangesNothingAndNamesTheFile) {
     const auto dir = std::filesystem::temp_directory_path() / "dq5_session_test";
     std::filesystem::create_directories(dir);
