@@ -1,6 +1,6 @@
 // Editor dispatch costs on the real main window: one slider step from its key
 // event to the frame handed to the transport, and one refresh of the largest pages.
-#include "sonavel/link/link_lifecycle.h"
+#include "sonavel/link/link_input.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
@@ -27,10 +27,10 @@ using namespace dq5;
 struct OnlineEditor {
     OnlineEditor() {
         session.AttachDriver(driver);
-        auto& s = session.Lifecycle().Sender();
-        s.SetTransport(CommType::Hid, &wire);
-        s.SetTransport(CommType::Serial, &wire);
-        s.SetTransport(CommType::Tcp, &wire);
+        LinkInput& in = session.Input();
+        in.SetTransport(CommType::Hid, &wire);
+        in.SetTransport(CommType::Serial, &wire);
+        in.SetTransport(CommType::Tcp, &wire);
         LinkSettings ls;
         ls.SerialPorts = {"/dev/pts/9"};
         ls.SerialIndex = 0;
@@ -45,7 +45,7 @@ struct OnlineEditor {
         dispatch = &editor->Dispatch();
         window->show();
         session.Link();
-        LinkLifecycle& l = session.Lifecycle();
+        LinkInput& l = session.Input();
         for (int round = 0; round < 2000 && !session.Online(); ++round) {
             Answer();
             if (driver.timer1) {
@@ -69,7 +69,7 @@ struct OnlineEditor {
         for (auto& f : written) {
             const auto r = test::Reply(f, false);
             if (!r.empty()) {
-                test::FeedUnit(session.Lifecycle().Parser(), CommType::Serial, r);
+                test::FeedUnit(session.Input(), CommType::Serial, r);
             }
         }
         return static_cast<int>(written.size());

@@ -3,6 +3,7 @@
 // 1000 ms, then one transfer tick per request (50 ms, 160 ms over TCP).
 // The program runs itself again with the simulated HID library preloaded.
 
+#include "sonavel/link/link_lifecycle.h"
 #include "sonavel/link/qt/comm_form.h"
 #include "tests/common/sim_fixture.h"
 

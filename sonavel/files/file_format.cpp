@@ -296,4 +296,31 @@ FileResult LoadFileBytes(FileKind kind, std::string_view bytes, LineBuffer& buff
     return ApplyFileLines(kind, buffer, store);
 }
 
+FileResult DecodeFileBytes(std::optional<FileKind> kind, std::string_view bytes, DecodedFile& out) {
+    LineBuffer plain;
+    FileResult r = ReadFileLines(bytes, plain);
+    if (r.Ok()) {
+        out.Kind = kind.value_or(FileKind::Param);
+        r = CheckFileHeader(out.Kind, plain);
+        if (!r.Ok() && !kind && CheckFileHeader(FileKind::Eq, plain).Ok()) {
+            out.Kind = FileKind::Eq;
+            r = {};
+        }
+    }
+    if (r.Ok()) {
+        r = ParseFileLines(plain, out.Entries);
+    }
+    if (!r.Ok()) {
+        return r;
+    }
+    for (const FileEntry& e : out.Entries) {
+        if (InStore(e.Address)) {
+            out.Values[static_cast<std::size_t>(ModuleOf(e.Address))]
+                      [static_cast<std::size_t>(SlotOf(e.Address))] = e.Value;
+            out.Modules.insert(ModuleOf(e.Address));
+        }
+    }
+    return r;
+}
+
 } // namespace dq5

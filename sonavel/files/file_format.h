@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,5 +111,17 @@ FileResult ApplyFileLines(FileKind kind, const LineBuffer& plain, ParameterStore
 // holds the plain lines read.
 FileResult LoadFileBytes(FileKind kind, std::string_view bytes, LineBuffer& buffer,
                          ParameterStore& store);
+
+// A whole file read for showing, not for loading: every parameter line, and the
+// values and modules of the lines that fit the store (any module, any kind).
+struct DecodedFile {
+    FileKind Kind = FileKind::Param;
+    std::vector<FileEntry> Entries;
+    MirrorTable Values{};
+    std::set<int> Modules; // modules with at least one line
+};
+// Reads, checks the header of `kind` (without a kind: a parameter file's, else an
+// EQ file's) and parses every line of file bytes. Writes nothing anywhere else.
+FileResult DecodeFileBytes(std::optional<FileKind> kind, std::string_view bytes, DecodedFile& out);
 
 } // namespace dq5

@@ -9,6 +9,13 @@
 
 namespace dq5 {
 
+// The timers' periods in ms (Timer2 runs at 50 or 160 once a processor answered).
+inline constexpr int Timer1Interval = 1000;
+inline constexpr int Timer2DesignInterval = 100;
+inline constexpr int Timer2Interval = 50;
+inline constexpr int Timer2TcpInterval = 160;
+inline constexpr int HoldTimerInterval = 20;
+
 class LinkDriver {
 public:
     virtual ~LinkDriver() = default;

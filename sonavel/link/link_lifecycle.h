@@ -1,16 +1,15 @@
 #pragma once
-// The link lifecycle: the search over HID, serial ports and TCP, the bulk
-// transfers (full read, full write, modules 22 to 24), the completion steps and
-// the unlink. Plain C++ driven by the tick functions; the communications form
-// connects it to Qt timers and transports, tests call the ticks directly.
+// LinkLifecycle: search, bulk transfers, completion steps and unlink, driven by tick calls.
 
 #include "sonavel/link/link_driver.h"
 #include "sonavel/link/link_events.h"
+#include "sonavel/link/link_input.h"
 #include "sonavel/link/link_settings.h"
 #include "sonavel/link/link_state.h"
 #include "sonavel/link/receive_parser.h"
 #include "sonavel/link/send_path.h"
 #include "sonavel/link/sender.h"
+#include "sonavel/link/transfer_plan.h"
 #include "sonavel/model/parameter_store.h"
 
 #include <string>
@@ -18,58 +17,52 @@
 
 namespace dq5 {
 
-inline constexpr int Timer1Interval = 1000;
-inline constexpr int Timer2DesignInterval = 100;
-inline constexpr int Timer2Interval = 50;
-inline constexpr int Timer2TcpInterval = 160;
-inline constexpr int HoldTimerInterval = 20;
 // How long the leaving notice may take to leave before the program ends.
 inline constexpr int LeaveFlushMs = 500;
 
-inline constexpr int FullReadSteps = 41;
-inline constexpr int FullWriteSteps = 29;
-inline constexpr int HintFirstStep = 22;
-inline constexpr int HintSteps = 25;
-inline constexpr int HidBlockValues = 25;
 inline constexpr int NoHidIndex = 255;
 
-// Requests of module `module` over HID: one per 25 values, at least one.
-int HidBlockCount(int module);
-
-// The frame SendPacketStep sends, as data: used by tests and the benchmark.
-struct StepRequest {
-    bool None = true;
-    bool Packet = false; // long packet (else a short frame)
-    int Mode = 0;        // ReadMode or WriteMode
-    ModuleAddr Addr = 0;
-    int Value = 0;                  // short frame
-    std::vector<std::uint8_t> Data; // long packet
-};
-StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int presetIndex,
-                             const ParameterStore& store);
-
-class LinkLifecycle : public LinkEvents {
+// Plain C++: the communications form connects it to Qt timers and transports
+// through LinkInput, tests call the ticks directly. Its parts live in
+// link_search.cpp, transfer_steps.cpp and completion_steps.cpp.
+class LinkLifecycle : public LinkEvents, public LinkInput {
 public:
     LinkLifecycle(ParameterStore& store, ProcessorData& data, LinkObserver& observer);
     LinkLifecycle(const LinkLifecycle&) = delete;
     LinkLifecycle& operator=(const LinkLifecycle&) = delete;
 
-    // The timers and transports; an idle driver until one is attached.
-    void SetDriver(LinkDriver& driver) { driver_ = &driver; }
-    void DetachDriver() { driver_ = &idle_; }
+    // LinkInput: what the communications form (or a test) hands in.
+    void SetDriver(LinkDriver& driver) override { driver_ = &driver; }
+    void DetachDriver() override { driver_ = &idle_; }
+    void SetTransport(CommType type, Transport* transport) override {
+        sender_.SetTransport(type, transport);
+    }
+    void SetHistory(HistorySink* history) override { sender_.SetHistory(history); }
+    void ComPortRxChar(std::span<const std::uint8_t> bytes) override {
+        parser_.ComPortRxChar(bytes);
+    }
+    void ClientSocket1Read(std::span<const std::uint8_t> chunk) override {
+        parser_.ClientSocket1Read(chunk);
+    }
+    void HidCtlDeviceData(std::span<const std::uint8_t> report) override {
+        parser_.HidCtlDeviceData(report);
+    }
+    void HidCtlDeviceDataError(std::string_view message, std::uint32_t code) override {
+        parser_.HidCtlDeviceDataError(message, code);
+    }
 
     // Link button (true) and unlink button (false); also the menu items.
     void LinkBtnClick(bool link);
     void TcpBtnClick();
-    void Timer1Timer();
-    void Timer2Timer();
+    void Timer1Timer() override;
+    void Timer2Timer() override;
     // Runs the send path's 20 ms tick and keeps the driver's timer in step.
-    void HoldTimerTimer();
+    void HoldTimerTimer() override;
     void SendPacketStep(int NTotalstep, int mode);
     void DisCheckWindow(int uMode) override;
 
     // HID controller: the vendor's devices after a change (and once at start).
-    void HidCtlDeviceChange(const std::vector<HidDeviceInfo>& devices);
+    void HidCtlDeviceChange(const std::vector<HidDeviceInfo>& devices) override;
     void HIDDeviceStaus(int Nindex);
 
     // The close button of the main window: leaving notice when online.
@@ -118,7 +111,8 @@ public:
     bool HidFound() const { return hidFound_; }
     bool NoHidSeen() const { return noHidSeen_; }
     int SelectedHid() const { return selectedHid_; }
-    const std::vector<HidDeviceInfo>& DevList() const { return devList_; } // DevListBox
+    // DevListBox.
+    const std::vector<HidDeviceInfo>& DevList() const override { return devList_; }
     // ComComboBox1: serial ports and the selected entry (-1 none).
     const std::vector<std::string>& ComPorts() const { return settings_.SerialPorts; }
     int ComIndex() const { return comIndex_; }

@@ -194,7 +194,7 @@ void EditorSession::Link() {
     impl_->lifecycle.LinkBtnClick(true);
     if (impl_->settings.ReadAtOnce) {
         // Tools do not wait a second for the first search tick.
-        impl_->lifecycle.Timer1Timer();
+        SearchNow();
     }
 }
 
@@ -212,6 +212,14 @@ const LinkView& EditorSession::View() const {
 
 bool EditorSession::Online() const {
     return impl_->lifecycle.Online();
+}
+
+void EditorSession::SearchNow() {
+    impl_->lifecycle.Timer1Timer();
+}
+
+bool EditorSession::HidFound() const {
+    return impl_->lifecycle.HidFound();
 }
 
 const PresetNames& EditorSession::Names(PresetList list) const {
@@ -372,6 +380,10 @@ void EditorSession::RunUnlockStep() {
         impl_->unlockStage = 2;
         impl_->Each([](SessionObserver& o) { o.UnlockStep(); });
     }
+}
+
+LinkInput& EditorSession::Input() {
+    return impl_->lifecycle;
 }
 
 LinkLifecycle& EditorSession::Lifecycle() {

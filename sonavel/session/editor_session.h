@@ -20,6 +20,7 @@ namespace dq5 {
 
 class BindingTables;
 class LinkDriver;
+class LinkInput;
 class LinkLifecycle;
 
 class EditorSession {
@@ -77,6 +78,10 @@ public:
     void LeaveOnClose();
     const LinkView& View() const;
     bool Online() const;
+    // One search tick now instead of at the next Timer1 tick (tools do not wait a second).
+    void SearchNow();
+    // The last HID device change found the processor.
+    bool HidFound() const;
 
     // --- Presets --------------------------------------------------------------------
     const PresetNames& Names(PresetList list) const;
@@ -118,13 +123,15 @@ public:
     // The page refresh found the processor locked while UnlockStage is 1.
     void RunUnlockStep();
 
-    // The lifecycle itself, for the transport layer that drives it and for tests.
-    LinkLifecycle& Lifecycle();
+    // What the transport layer hands the link: ticks, received bytes, HID devices.
+    LinkInput& Input();
 
 private:
-    // Tests set up a processor's state directly through their own accessor.
+    // Tests set up a processor's state and look inside the link through an accessor
+    // of their own.
     friend struct SessionTestAccess;
     ParameterStore& WritableStore();
+    LinkLifecycle& Lifecycle();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

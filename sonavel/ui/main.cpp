@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     main.setWindowTitle("KaraoKe Digital Signal Processor");
     TForm2 status;
     session.AddObserver(status);
-    TForm3 comm(session.Lifecycle());
+    TForm3 comm(session.Input());
     session.AttachDriver(comm);
 
     LinkSettings link = opt.Link;

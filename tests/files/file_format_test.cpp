@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 
 namespace dq5 {
@@ -120,6 +121,51 @@ TEST(EncodeParamFile, EndsEveryLineWithCrLfAndFillsTheBuffer) {
     }
     EXPECT_EQ(bytes, joined);
     EXPECT_EQ(UnscrambleLine(scrambled[0]), "R7EQ " + std::to_string(0xC0 ^ EqHeaderMask));
+}
+
+TEST(DecodeFileBytes, TakesTheNamedKindOrEitherHeaderWhenUnnamed) {
+    MirrorTable device{};
+    device[3][7] = 1234;
+    device[23][2] = 77;
+    LineBuffer scrambled;
+    const std::string param = EncodeParamFile(FileKind::Param, device, scrambled);
+    const std::string eq = EncodeParamFile(FileKind::Eq, device, scrambled);
+    struct Case {
+        const char* Name;
+        std::optional<FileKind> Named;
+        const std::string* Bytes;
+        FileError Error;
+        FileKind Kind;
+    };
+    for (const Case& c : {
+             Case{"param named", FileKind::Param, &param, FileError::None, FileKind::Param},
+             Case{"param unnamed", std::nullopt, &param, FileError::None, FileKind::Param},
+             Case{"eq unnamed", std::nullopt, &eq, FileError::None, FileKind::Eq},
+             Case{"eq named as param", FileKind::Param, &eq, FileError::FormatError,
+                  FileKind::Param},
+         }) {
+        SCOPED_TRACE(c.Name);
+        DecodedFile d;
+        const FileResult r = DecodeFileBytes(c.Named, *c.Bytes, d);
+        EXPECT_EQ(r.Error, c.Error);
+        if (!r.Ok()) {
+            continue;
+        }
+        EXPECT_EQ(d.Kind, c.Kind);
+        EXPECT_EQ(d.Values[23][2], 77);
+        EXPECT_EQ(d.Modules.count(23), 1u);
+        // Every parameter line is listed, those a load of the kind skips included: all
+        // but the two header lines, the line count and the checksum.
+        EXPECT_EQ(d.Entries.size(), PlainFileLines(c.Kind, device).size() - 4);
+        EXPECT_EQ(d.Values[3][7], c.Kind == FileKind::Param ? 1234 : 0);
+    }
+}
+
+TEST(DecodeFileBytes, RefusesWhatIsNotAFileAndKeepsNothing) {
+    DecodedFile d;
+    EXPECT_FALSE(DecodeFileBytes(std::nullopt, "not a parameter file\r\n", d).Ok());
+    EXPECT_TRUE(d.Entries.empty());
+    EXPECT_TRUE(d.Modules.empty());
 }
 
 } // namespace

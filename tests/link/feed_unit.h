@@ -2,6 +2,7 @@
 // Hands one unit from the processor to the parser the way each transport
 // delivers it.
 
+#include "sonavel/link/link_input.h"
 #include "sonavel/link/receive_parser.h"
 
 #include <algorithm>
@@ -28,6 +29,21 @@ inline void FeedUnit(ReceiveParser& parser, CommType type, std::span<const std::
         break;
     case CommType::Hid:
         parser.HidCtlDeviceData(HidReportOf(unit));
+        break;
+    }
+}
+
+// The same through the link's input, as the communications form hands it over.
+inline void FeedUnit(LinkInput& input, CommType type, std::span<const std::uint8_t> unit) {
+    switch (type) {
+    case CommType::Serial:
+        input.ComPortRxChar(unit);
+        break;
+    case CommType::Tcp:
+        input.ClientSocket1Read(unit);
+        break;
+    case CommType::Hid:
+        input.HidCtlDeviceData(HidReportOf(unit));
         break;
     }
 }

@@ -220,6 +220,23 @@ TEST_F(LifecycleTest, HidWriteBlockCarriesTheSlotAfterTheModule) {
     EXPECT_TRUE(BuildStepRequest(31, 0, true, false, 0, store).None);
 }
 
+TEST(SystemValueStep, NamesTheReadStepOfEachSystemValueAndNoneForTexts) {
+    struct Case {
+        int Slot;
+        int Step; // -1: no read step returns a value there
+    };
+    for (const Case c : {Case{1, 31}, Case{4, 34}, Case{21, 36}, Case{33, 38}, Case{34, 39},
+                         Case{20, 40}, Case{24, 41}, Case{5, -1}, Case{7, -1}, Case{0, -1},
+                         Case{32, -1}, Case{22, -1}, Case{164, -1}}) {
+        SCOPED_TRACE(c.Slot);
+        EXPECT_EQ(SystemValueStep(c.Slot), c.Step);
+        if (c.Step >= 0) {
+            // The step asks for exactly that address.
+            EXPECT_EQ(SystemReadAddr(c.Step), MakeAddr(30, c.Slot));
+        }
+    }
+}
+
 TEST_F(LifecycleTest, ListBRecallReReadsModules22To24Only) {
     GoOnline();
     link.FlagsForTest().AckReady = true;

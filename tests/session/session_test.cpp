@@ -6,6 +6,7 @@
 #include "tests/common/session_access.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
+#include "tests/common/session_access.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,10 @@ protected:
     void SetUp() override {
         session.AttachDriver(driver);
         session.AddObserver(rec);
-        auto& s = session.Lifecycle().Sender();
-        s.SetTransport(CommType::Hid, &wire);
-        s.SetTransport(CommType::Serial, &wire);
-        s.SetTransport(CommType::Tcp, &wire);
+        LinkInput& in = session.Input();
+        in.SetTransport(CommType::Hid, &wire);
+        in.SetTransport(CommType::Serial, &wire);
+        in.SetTransport(CommType::Tcp, &wire);
         LinkSettings ls;
         ls.SerialPorts = {"/dev/pts/9"};
         ls.SerialIndex = 0;
@@ -75,7 +76,7 @@ protected:
             if (!silent) {
                 const auto r = Reply(f, false);
                 if (!r.empty()) {
-                    FeedUnit(session.Lifecycle().Parser(), CommType::Serial, r);
+                    FeedUnit(session.Input(), CommType::Serial, r);
                 }
             }
         }
@@ -83,7 +84,7 @@ protected:
     }
 
     void GoOnline() {
-        LinkLifecycle& l = session.Lifecycle();
+        LinkInput& l = session.Input();
         session.Link();
         l.Timer1Timer();
         Answer();
@@ -138,7 +139,7 @@ TEST_F(SessionTest, LinkEndingWithUnansweredChangesTellsHowMany) {
         }
         if (std::string(c.How) == "lost") {
             for (int i = 0; i < 400 && session.Online(); ++i) {
-                session.Lifecycle().HoldTimerTimer();
+                session.Input().HoldTimerTimer();
                 Answer();
             }
             ASSERT_FALSE(session.Online());
@@ -157,13 +158,13 @@ TEST_F(SessionTest, LinkEndingWithUnansweredChangesTellsHowMany) {
         }
         ASSERT_EQ(lost.size(), 1u);
         EXPECT_EQ(lost[0].Args, std::vector<std::string>{std::to_string(c.Reported)});
-        EXPECT_TRUE(session.Lifecycle().Send().Queue().Empty()); // nothing resent
+        EXPECT_TRUE(SessionTestAccess::Lifecycle(session).Send().Queue().Empty()); // nothing resent
     }
 }
 
 TEST_F(SessionTest, StoreWaitsForItsOwnAcknowledgement) {
     GoOnline();
-    LinkLifecycle& l = session.Lifecycle();
+    LinkInput& l = session.Input();
     ASSERT_TRUE(session.Idle()); // the last answer is in
     rec.log.clear();
     ASSERT_TRUE(session.StorePreset(PresetList::B, 4, "Club"));
@@ -213,7 +214,7 @@ TEST_F(SessionTest, ReadStepsReadsOnlyTheNamedModules) {
     rec.log.clear();
     ASSERT_TRUE(session.ReadSteps({26, 29}));
     std::vector<std::string> sent;
-    LinkLifecycle& l = session.Lifecycle();
+    LinkInput& l = session.Input();
     for (auto& f : wire.writes) {
         sent.push_back(Describe(f));
     }
@@ -235,13 +236,29 @@ TEST_F(SessionTest, ParserMessagesArriveAsIds) {
     LinkSettings ls;
     ls.Only = CommType::Hid;
     session.SetLinkSettings(ls);
-    session.Lifecycle().HidCtlDeviceChange(
-        {{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
+    session.Input().HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
     auto bad = Frame(2, 0, {1, 0});
     bad.back() ^= 0x5A;
-    FeedUnit(session.Lifecycle().Parser(), CommType::Hid, bad);
+    FeedUnit(session.Input(), CommType::Hid, bad);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].Id, MessageId::BadChecksum);
+}
+
+TEST_F(SessionTest, HidFoundFollowsTheDevicesAndSearchNowAsksAtOnce) {
+    LinkSettings ls;
+    ls.Only = CommType::Hid;
+    session.SetLinkSettings(ls);
+    EXPECT_FALSE(session.HidFound());
+    session.Input().HidCtlDeviceChange({{"hid:0", Dq5VendorId, Dq5ProductId, "DQ5", "", "", 0, 0}});
+    EXPECT_TRUE(session.HidFound());
+    // The device change starts the search; its first request waits for a tick.
+    EXPECT_EQ(wire.Count(), 0u);
+    session.SearchNow();
+    // The identity request, as one HID report (report id first).
+    ASSERT_EQ(wire.reports.size(), 1u);
+    EXPECT_EQ(Describe(std::span(wire.reports[0]).subspan(1)), "S 176 7702 0");
+    session.Input().HidCtlDeviceChange({});
+    EXPECT_FALSE(session.HidFound());
 }
 
 TEST_F(SessionTest, FailedLoadChangesNothingAndNamesTheFile) {

@@ -1,8 +1,8 @@
 // dq5ctl's session: search, waits and the reasons a link ended, in English.
 #include "tools/dq5ctl/ctl_session.h"
 
-#include "sonavel/link/link_lifecycle.h"
 #include "sonavel/link/qt/serial_transport.h"
+#include "sonavel/link/receive_parser.h"
 #include "sonavel/ui/link_texts.h"
 
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ bool RunUntil(const std::function<bool()>& ready, int timeoutMs) {
 }
 
 Session::Session(const TransportChoice& choice)
-    : choice_(choice), form_(session_.Lifecycle()), tty_(::isatty(STDERR_FILENO) == 1) {
+    : choice_(choice), form_(session_.Input()), tty_(::isatty(STDERR_FILENO) == 1) {
     session_.AttachDriver(form_);
     session_.AddObserver(*this);
     LinkSettings ls;
@@ -191,12 +191,12 @@ int Session::Connect(std::optional<std::vector<int>> plan) {
     if (!choice_.Only || choice_.Only == CommType::Hid) {
         // Reports the HID devices once; that starts the link, as in the editor.
         form_.StartHidWatch();
-        if (choice_.Only == CommType::Hid && !session_.Lifecycle().HidFound()) {
+        if (choice_.Only == CommType::Hid && !session_.HidFound()) {
             std::fprintf(stderr, "dq5ctl: link: no processor found on USB HID\n");
             return ExitLink;
         }
         // Search at once rather than at the first tick.
-        session_.Lifecycle().Timer1Timer();
+        session_.SearchNow();
     } else {
         session_.Link();
     }

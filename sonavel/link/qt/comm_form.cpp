@@ -12,13 +12,12 @@ std::span<const std::uint8_t> Bytes(const QByteArray& a) {
 }
 } // namespace
 
-TForm3::TForm3(LinkLifecycle& link, QObject* parent) : QObject(parent), link_(link) {
+TForm3::TForm3(LinkInput& link, QObject* parent) : QObject(parent), link_(link) {
     link_.SetDriver(*this);
-    FrameSender& s = link_.Sender();
-    s.SetTransport(CommType::Hid, &hid_);
-    s.SetTransport(CommType::Serial, &serial_);
-    s.SetTransport(CommType::Tcp, &tcp_);
-    s.SetHistory(this);
+    link_.SetTransport(CommType::Hid, &hid_);
+    link_.SetTransport(CommType::Serial, &serial_);
+    link_.SetTransport(CommType::Tcp, &tcp_);
+    link_.SetHistory(this);
 
     timer1_.setInterval(Timer1Interval);
     timer2_.setInterval(Timer2DesignInterval);
@@ -32,14 +31,14 @@ TForm3::TForm3(LinkLifecycle& link, QObject* parent) : QObject(parent), link_(li
     connect(&holdTimer_, &QTimer::timeout, this, [this] { link_.HoldTimerTimer(); });
 
     connect(&hid_, &HidTransport::ReportReceived, this,
-            [this](const QByteArray& r) { link_.Parser().HidCtlDeviceData(Bytes(r)); });
+            [this](const QByteArray& r) { link_.HidCtlDeviceData(Bytes(r)); });
     connect(&hid_, &HidTransport::ReadFailed, this, [this](quint32 code, const QString& msg) {
-        link_.Parser().HidCtlDeviceDataError(msg.toStdString(), code);
+        link_.HidCtlDeviceDataError(msg.toStdString(), code);
     });
     connect(&serial_, &SerialTransport::DataReceived, this,
-            [this](const QByteArray& d) { link_.Parser().ComPortRxChar(Bytes(d)); });
+            [this](const QByteArray& d) { link_.ComPortRxChar(Bytes(d)); });
     connect(&tcp_, &TcpTransport::ChunkReceived, this,
-            [this](const QByteArray& d) { link_.Parser().ClientSocket1Read(Bytes(d)); });
+            [this](const QByteArray& d) { link_.ClientSocket1Read(Bytes(d)); });
     connect(&monitor_, &HidMonitor::DevicesChanged, this, [this] { HidCtlDeviceChange(); });
 }
 
@@ -49,6 +48,11 @@ TForm3::~TForm3() {
     holdTimer_.stop();
     monitor_.Stop();
     link_.DetachDriver();
+    // The transports go with the form: later frames are dropped, not written to them.
+    link_.SetTransport(CommType::Hid, nullptr);
+    link_.SetTransport(CommType::Serial, nullptr);
+    link_.SetTransport(CommType::Tcp, nullptr);
+    link_.SetHistory(nullptr);
 }
 
 void TForm3::StartHidWatch(int pollMs) {

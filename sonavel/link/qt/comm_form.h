@@ -4,7 +4,7 @@
 // (send queue and keep-alive) and the history list, driving a link lifecycle.
 
 #include "platform/hid_monitor.h"
-#include "sonavel/link/link_lifecycle.h"
+#include "sonavel/link/link_input.h"
 #include "sonavel/link/qt/hid_transport.h"
 #include "sonavel/link/qt/serial_transport.h"
 #include "sonavel/link/qt/tcp_transport.h"
@@ -20,8 +20,9 @@ namespace dq5 {
 class TForm3 : public QObject, public LinkDriver, public HistorySink {
     Q_OBJECT
 public:
-    // Becomes the lifecycle's driver; the lifecycle must outlive the form.
-    explicit TForm3(LinkLifecycle& link, QObject* parent = nullptr);
+    // Becomes the link's driver and hands it the transports; the link must
+    // outlive the form.
+    explicit TForm3(LinkInput& link, QObject* parent = nullptr);
     ~TForm3() override;
 
     // Starts watching HID devices and reports the current ones once, which
@@ -30,9 +31,6 @@ public:
     void StartHidWatch(int pollMs = 2000);
     // One enumeration now, as a device change does.
     void HidCtlDeviceChange();
-
-    LinkLifecycle& Link() { return link_; }
-    const LinkLifecycle& Link() const { return link_; }
 
     // HistoryListBox.
     void AddToHistory(std::string_view line) override;
@@ -67,7 +65,7 @@ private:
     QTimer timer2_;
     QTimer holdTimer_;
     QStringList history_;
-    LinkLifecycle& link_;
+    LinkInput& link_;
 };
 
 } // namespace dq5

@@ -34,7 +34,7 @@ protected:
         Sent();
     }
     void Feed(const std::vector<std::uint8_t>& unit) {
-        FeedUnit(session.Lifecycle().Parser(), CommType::Serial, unit);
+        FeedUnit(session.Input(), CommType::Serial, unit);
     }
 };
 
@@ -180,7 +180,7 @@ TEST_F(EditorControlsTest, ChangesADroppedLinkDidNotDeliverAreCounted) {
     EXPECT_TRUE(box->text().contains("设备")) << box->text().toStdString();
     box->close();
     // Nothing is left to be resent.
-    EXPECT_TRUE(session.Lifecycle().Send().Queue().Empty());
+    EXPECT_TRUE(SessionTestAccess::Lifecycle(session).Send().Queue().Empty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/common/sim_fixture.h"
+#include "tests/common/session_access.h"
 #include "tools/dq5sim/sim_state.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ protected:
         StartSim({"--tcp-port", "0", "--listen", "127.0.0.1", "--state", dir.File("state.json")});
         ASSERT_GT(sim.TcpPort(), 0);
 
-        form = std::make_unique<TForm3>(session.Lifecycle());
+        form = std::make_unique<TForm3>(session.Input());
         session.AttachDriver(*form);
         LinkSettings ls;
         ls.Only = CommType::Tcp;
@@ -212,7 +213,7 @@ TEST_F(EditorE2e, FastPointDragKeepsOneFrameInFlightAndEndsAtTheLastPosition) {
         ASSERT_NE(gains[i], gains[i - 1]) << i;
     }
     // The first frequency is out, everything else waits behind it.
-    EXPECT_EQ(session.Lifecycle().Send().Queue().Size(),
+    EXPECT_EQ(SessionTestAccess::Lifecycle(session).Send().Queue().Size(),
               static_cast<int>(freqs.size() + gains.size()) - 1);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(WritesTo(0, SlotOf(freq)), freqs);

@@ -2,7 +2,7 @@
 // The editor window with the real dispatch over an online session whose frames
 // are recorded and acknowledged one by one.
 
-#include "sonavel/link/link_lifecycle.h"
+#include "sonavel/link/link_input.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/controls/controls.h"
@@ -37,10 +37,10 @@ public:
     // `audio` is the analyser's input the window opens at creation (none when empty).
     explicit EditorFixture(std::function<std::unique_ptr<AudioSource>()> audio = {}) {
         session.AttachDriver(driver);
-        auto& s = session.Lifecycle().Sender();
-        s.SetTransport(CommType::Hid, &wire);
-        s.SetTransport(CommType::Serial, &wire);
-        s.SetTransport(CommType::Tcp, &wire);
+        LinkInput& in = session.Input();
+        in.SetTransport(CommType::Hid, &wire);
+        in.SetTransport(CommType::Serial, &wire);
+        in.SetTransport(CommType::Tcp, &wire);
         LinkSettings ls;
         ls.SerialPorts = {"/dev/pts/9"};
         ls.SerialIndex = 0;
@@ -59,7 +59,7 @@ public:
 
     // Answers everything written until nothing more is asked for.
     void Pump() {
-        LinkLifecycle& l = session.Lifecycle();
+        LinkInput& l = session.Input();
         for (int round = 0; round < 2000; ++round) {
             auto written = wire.writes;
             wire.Clear();
@@ -67,7 +67,7 @@ public:
                 frames.push_back(Describe(f));
                 const auto r = Reply(f, false);
                 if (!r.empty()) {
-                    FeedUnit(l.Parser(), CommType::Serial, r);
+                    FeedUnit(l, CommType::Serial, r);
                 }
             }
             if (driver.timer1) {
