@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace dq5 {
 
@@ -147,26 +148,102 @@ void EqCurveEditor::DrawEQGrid(int mode) {
     const bool own = !picture_.isNull() && picture_.size() == background_.size() &&
                      picture_.format() == background_.format() &&
                      picture_.constBits() != background_.constBits();
+    const int w = background_.width();
+    const int h = background_.height();
     if (!own) {
         picture_ = background_;
+        changedAll_ = true;
     } else {
-        // Only the rows drawn over since the last restore differ from the grid; a
+        // Only what was drawn over since the last restore differs from the grid; a
         // large picture is not copied whole on every drag step.
         const int top = std::max(0, dirtyTop_);
-        const int bottom = std::min(picture_.height() - 1, dirtyBottom_);
+        const int bottom = std::min(h - 1, dirtyBottom_);
         const auto bytes = static_cast<std::size_t>(background_.bytesPerLine());
         for (int y = top; y <= bottom; ++y) {
             std::memcpy(picture_.scanLine(y), background_.constScanLine(y), bytes);
         }
+        if (top <= bottom) {
+            changedTop_ = changedTop_ > changedBottom_ ? top : std::min(changedTop_, top);
+            changedBottom_ = std::max(changedBottom_, bottom);
+        }
+        const auto columns =
+            std::min<std::size_t>(dirtyColumns_.size(), static_cast<std::size_t>(w));
+        for (std::size_t x = 0; x < columns; ++x) {
+            const ColumnSpan s = dirtyColumns_[x];
+            for (int y = std::max(0, s.Top); y <= std::min(h - 1, s.Bottom); ++y) {
+                if (y < top || y > bottom) {
+                    reinterpret_cast<QRgb*>(picture_.scanLine(y))[x] =
+                        reinterpret_cast<const QRgb*>(background_.constScanLine(y))[x];
+                }
+            }
+            MarkChanged(static_cast<int>(x), s.Top, s.Bottom);
+        }
     }
     dirtyTop_ = 0;
     dirtyBottom_ = -1;
+    dirtyColumns_.assign(static_cast<std::size_t>(w), ColumnSpan{});
+}
+
+void EqCurveEditor::MarkChanged(int x, int top, int bottom) {
+    if (top > bottom || x < 0) {
+        return;
+    }
+    if (changedColumns_.size() != static_cast<std::size_t>(picture_.width())) {
+        changedColumns_.assign(static_cast<std::size_t>(picture_.width()), ColumnSpan{});
+    }
+    if (static_cast<std::size_t>(x) >= changedColumns_.size()) {
+        return;
+    }
+    ColumnSpan& c = changedColumns_[static_cast<std::size_t>(x)];
+    if (c.Top > c.Bottom) {
+        c = {top, bottom};
+    } else {
+        c.Top = std::min(c.Top, top);
+        c.Bottom = std::max(c.Bottom, bottom);
+    }
+}
+
+QRegion EqCurveEditor::TakeChangedRegion() {
+    QRegion r;
+    if (changedAll_) {
+        r = QRegion(picture_.rect());
+    } else {
+        if (changedTop_ <= changedBottom_) {
+            r += QRect(0, changedTop_, picture_.width(), changedBottom_ - changedTop_ + 1);
+        }
+        // Columns in groups, so that a curve across the picture is a few dozen
+        // rectangles rather than one per column or one covering all its rows.
+        constexpr int Group = 16;
+        const int w = static_cast<int>(changedColumns_.size());
+        for (int x0 = 0; x0 < w; x0 += Group) {
+            int top = std::numeric_limits<int>::max();
+            int bottom = -1;
+            const int x1 = std::min(w, x0 + Group);
+            for (int x = x0; x < x1; ++x) {
+                const ColumnSpan& c = changedColumns_[static_cast<std::size_t>(x)];
+                if (c.Top <= c.Bottom) {
+                    top = std::min(top, c.Top);
+                    bottom = std::max(bottom, c.Bottom);
+                }
+            }
+            if (top <= bottom) {
+                r += QRect(x0, top, x1 - x0, bottom - top + 1);
+            }
+        }
+    }
+    changedAll_ = false;
+    changedTop_ = 0;
+    changedBottom_ = -1;
+    std::fill(changedColumns_.begin(), changedColumns_.end(), ColumnSpan{});
+    return r.intersected(picture_.rect());
 }
 
 void EqCurveEditor::MarkDrawn(int top, int bottom) {
     if (top > bottom) {
         return;
     }
+    changedTop_ = changedTop_ > changedBottom_ ? top : std::min(changedTop_, top);
+    changedBottom_ = std::max(changedBottom_, bottom);
     if (dirtyTop_ > dirtyBottom_) {
         dirtyTop_ = top;
         dirtyBottom_ = bottom;
@@ -323,9 +400,19 @@ void EqCurveEditor::PlaceLabel(int band, int lastPoint, int bands) {
 }
 
 void EqCurveEditor::PaintCurve() {
-    const QRect r = painter_.Paint(
-        picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints), curveColour_);
-    MarkDrawn(r.top(), r.bottom());
+    painter_.Paint(picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints),
+                   curveColour_);
+    const std::span<const ColumnSpan> drawn = painter_.Touched();
+    const std::size_t columns = std::min(drawn.size(), dirtyColumns_.size());
+    for (std::size_t x = 0; x < columns; ++x) {
+        const ColumnSpan& d = drawn[x];
+        if (d.Top > d.Bottom) {
+            continue;
+        }
+        ColumnSpan& c = dirtyColumns_[x];
+        c = c.Top > c.Bottom ? d : ColumnSpan{std::min(c.Top, d.Top), std::max(c.Bottom, d.Bottom)};
+        MarkChanged(static_cast<int>(x), d.Top, d.Bottom);
+    }
 }
 
 // ---------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 
 #include <array>
 #include <functional>
@@ -121,6 +122,9 @@ public:
     QColor CurveColour() const { return curveColour_; }
 
     const QImage& Picture() const { return picture_; }
+    // The part of the picture changed since the last call (all of it after a new
+    // grid), for a view that repaints only what changed.
+    QRegion TakeChangedRegion();
     const EqGeometry& Geometry() const { return geometry_; }
     const DragLimits& Limits() const { return limits_; }
     const PointImageState& Image(int index) const;
@@ -147,6 +151,8 @@ private:
     void PaintCurve();
     // Rows [top, bottom] of the picture now differ from the grid.
     void MarkDrawn(int top, int bottom);
+    // Rows [top, bottom] of column x changed since the view last looked.
+    void MarkChanged(int x, int top, int bottom);
     void Dispatch(bool frequency);
     void Changed();
 
@@ -161,9 +167,17 @@ private:
     int panelTop_ = 0;
     QImage picture_;
     QImage background_;
-    // Rows of picture_ drawn over since the grid was last restored (empty: none).
+    // Rows of picture_ drawn over since the grid was last restored (empty: none),
+    // and the curve's rows in each column: the curve is restored column by column,
+    // so a drag step copies a thin band of the grid, not the rows the curve spans.
     int dirtyTop_ = 0;
     int dirtyBottom_ = -1;
+    std::vector<ColumnSpan> dirtyColumns_;
+    // What changed since TakeChangedRegion: everything, rows, and spans by column.
+    bool changedAll_ = true;
+    int changedTop_ = 0;
+    int changedBottom_ = -1;
+    std::vector<ColumnSpan> changedColumns_;
     std::vector<AxisLabel> axis_;
     QColor curveColour_{0, 0, 0};
     CurvePainter painter_;

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace dq5 {
@@ -31,9 +32,13 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
+        // A drag step changes a thin band along the curve; only that is copied.
         QPainter p(this);
-        p.drawImage(0, 0, view_.editor_.Picture());
+        const QImage& img = view_.editor_.Picture();
+        for (const QRect& r : e->region()) {
+            p.drawImage(r.topLeft(), img, r);
+        }
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint pos = e->position().toPoint();
@@ -257,7 +262,10 @@ void EqCurveView::Sync() {
         axisLabels_[i]->setGeometry(axis[i].Left, axis[i].Top, axis[i].Width, axis[i].Height);
         axisLabels_[i]->setVisible(axis[i].Shown);
     }
-    picture_->update();
+    const QRegion changed = editor_.TakeChangedRegion();
+    if (!changed.isEmpty()) {
+        picture_->update(changed);
+    }
 }
 
 } // namespace dq5
