@@ -148,40 +148,59 @@ void EqCurveEditor::DrawEQGrid(int mode) {
     const bool own = !picture_.isNull() && picture_.size() == background_.size() &&
                      picture_.format() == background_.format() &&
                      picture_.constBits() != background_.constBits();
-    const int w = background_.width();
-    const int h = background_.height();
+    const auto w = static_cast<std::size_t>(background_.width());
     if (!own) {
         picture_ = background_;
         changedAll_ = true;
-    } else {
-        // Only what was drawn over since the last restore differs from the grid; a
-        // large picture is not copied whole on every drag step.
-        const int top = std::max(0, dirtyTop_);
-        const int bottom = std::min(h - 1, dirtyBottom_);
-        const auto bytes = static_cast<std::size_t>(background_.bytesPerLine());
-        for (int y = top; y <= bottom; ++y) {
-            std::memcpy(picture_.scanLine(y), background_.constScanLine(y), bytes);
-        }
-        if (top <= bottom) {
-            changedTop_ = changedTop_ > changedBottom_ ? top : std::min(changedTop_, top);
-            changedBottom_ = std::max(changedBottom_, bottom);
-        }
-        const auto columns =
-            std::min<std::size_t>(dirtyColumns_.size(), static_cast<std::size_t>(w));
-        for (std::size_t x = 0; x < columns; ++x) {
-            const ColumnSpan s = dirtyColumns_[x];
-            for (int y = std::max(0, s.Top); y <= std::min(h - 1, s.Bottom); ++y) {
-                if (y < top || y > bottom) {
-                    reinterpret_cast<QRgb*>(picture_.scanLine(y))[x] =
-                        reinterpret_cast<const QRgb*>(background_.constScanLine(y))[x];
-                }
-            }
-            MarkChanged(static_cast<int>(x), s.Top, s.Bottom);
-        }
+        dirtyColumns_.assign(w, ColumnSpan{});
+        barStart_.assign(w, background_.height());
+        return;
     }
-    dirtyTop_ = 0;
-    dirtyBottom_ = -1;
-    dirtyColumns_.assign(static_cast<std::size_t>(w), ColumnSpan{});
+    // Only what was drawn over since the last restore differs from the grid; a large
+    // picture is not copied whole on every drag step.
+    RestoreUnderCurve();
+    noBars_.assign(w, background_.height());
+    SetBars(noBars_);
+}
+
+void EqCurveEditor::RestoreUnderCurve() {
+    const int h = picture_.height();
+    uchar* bits = picture_.bits();
+    const uchar* grid = background_.constBits();
+    const auto bpl = static_cast<std::size_t>(picture_.bytesPerLine());
+    const QRgb bar = eqcolour::Bars.rgb();
+    for (std::size_t x = 0; x < dirtyColumns_.size(); ++x) {
+        ColumnSpan& s = dirtyColumns_[x];
+        const int bars = barStart_[x];
+        for (int y = std::max(0, s.Top); y <= std::min(h - 1, s.Bottom); ++y) {
+            auto* px = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * bpl) + x;
+            *px = y >= bars
+                      ? bar
+                      : reinterpret_cast<const QRgb*>(grid + static_cast<std::size_t>(y) * bpl)[x];
+        }
+        MarkChanged(static_cast<int>(x), s.Top, s.Bottom);
+        s = ColumnSpan{};
+    }
+}
+
+void EqCurveEditor::SetBars(std::span<const int> starts) {
+    // Each column changes only between its old and its new bar top.
+    uchar* bits = picture_.bits();
+    const uchar* grid = background_.constBits();
+    const auto bpl = static_cast<std::size_t>(picture_.bytesPerLine());
+    const QRgb bar = eqcolour::Bars.rgb();
+    const std::size_t columns = std::min(starts.size(), barStart_.size());
+    for (std::size_t x = 0; x < columns; ++x) {
+        const int from = barStart_[x];
+        const int to = starts[x];
+        for (int y = std::min(from, to); y < std::max(from, to); ++y) {
+            const std::size_t line = static_cast<std::size_t>(y) * bpl;
+            reinterpret_cast<QRgb*>(bits + line)[x] =
+                y >= to ? bar : reinterpret_cast<const QRgb*>(grid + line)[x];
+        }
+        MarkChanged(static_cast<int>(x), std::min(from, to), std::max(from, to) - 1);
+        barStart_[x] = to;
+    }
 }
 
 void EqCurveEditor::MarkChanged(int x, int top, int bottom) {
@@ -208,9 +227,6 @@ QRegion EqCurveEditor::TakeChangedRegion() {
     if (changedAll_) {
         r = QRegion(picture_.rect());
     } else {
-        if (changedTop_ <= changedBottom_) {
-            r += QRect(0, changedTop_, picture_.width(), changedBottom_ - changedTop_ + 1);
-        }
         // Columns in groups, so that a curve across the picture is a few dozen
         // rectangles rather than one per column or one covering all its rows.
         constexpr int Group = 16;
@@ -232,25 +248,8 @@ QRegion EqCurveEditor::TakeChangedRegion() {
         }
     }
     changedAll_ = false;
-    changedTop_ = 0;
-    changedBottom_ = -1;
     std::fill(changedColumns_.begin(), changedColumns_.end(), ColumnSpan{});
     return r.intersected(picture_.rect());
-}
-
-void EqCurveEditor::MarkDrawn(int top, int bottom) {
-    if (top > bottom) {
-        return;
-    }
-    changedTop_ = changedTop_ > changedBottom_ ? top : std::min(changedTop_, top);
-    changedBottom_ = std::max(changedBottom_, bottom);
-    if (dirtyTop_ > dirtyBottom_) {
-        dirtyTop_ = top;
-        dirtyBottom_ = bottom;
-    } else {
-        dirtyTop_ = std::min(dirtyTop_, top);
-        dirtyBottom_ = std::max(dirtyBottom_, bottom);
-    }
 }
 
 bool EqCurveEditor::OutputsLocked() const {
@@ -481,13 +480,15 @@ void EqCurveEditor::DrawSpectrum(bool overlay) {
         return;
     }
     if (!overlay) {
-        DrawEQGrid(2);
+        // The empty grid under the new bars, as DrawEQGrid(2) would leave it, but
+        // only the pixels that change are written.
+        RestoreUnderCurve();
     }
     analyser_.BarRows(geometry_, barRows_);
     barTops_.resize(barRows_.size());
     std::transform(barRows_.begin(), barRows_.end(), barTops_.begin(), Px);
-    PaintBars(picture_, barTops_);
-    MarkDrawn(0, picture_.height() - 1);
+    BarStarts(barTops_, picture_.width(), picture_.height(), newBarStart_);
+    SetBars(newBarStart_);
     if (!overlay) {
         PaintCurve();
         Changed();

@@ -149,8 +149,10 @@ private:
     void ActivateBandEdit(int index, int k);
     void PlaceLabel(int band, int lastPoint, int bands);
     void PaintCurve();
-    // Rows [top, bottom] of the picture now differ from the grid.
-    void MarkDrawn(int top, int bottom);
+    // Puts back what lies under the curve: the grid, or the bars where they are.
+    void RestoreUnderCurve();
+    // Makes the bars start at these rows (the picture height: no bar) in each column.
+    void SetBars(std::span<const int> starts);
     // Rows [top, bottom] of column x changed since the view last looked.
     void MarkChanged(int x, int top, int bottom);
     void Dispatch(bool frequency);
@@ -167,16 +169,16 @@ private:
     int panelTop_ = 0;
     QImage picture_;
     QImage background_;
-    // Rows of picture_ drawn over since the grid was last restored (empty: none),
-    // and the curve's rows in each column: the curve is restored column by column,
-    // so a drag step copies a thin band of the grid, not the rows the curve spans.
-    int dirtyTop_ = 0;
-    int dirtyBottom_ = -1;
+    // The picture is the grid, the analyser bars from barStart_[x] down in each
+    // column, and the curve over the rows dirtyColumns_[x]: a drag step restores a
+    // thin band along the curve and an analyser frame only the rows between the old
+    // and the new bar tops.
     std::vector<ColumnSpan> dirtyColumns_;
-    // What changed since TakeChangedRegion: everything, rows, and spans by column.
+    std::vector<int> barStart_;
+    std::vector<int> newBarStart_;
+    std::vector<int> noBars_;
+    // What changed since TakeChangedRegion: everything, or spans by column.
     bool changedAll_ = true;
-    int changedTop_ = 0;
-    int changedBottom_ = -1;
     std::vector<ColumnSpan> changedColumns_;
     std::vector<AxisLabel> axis_;
     QColor curveColour_{0, 0, 0};

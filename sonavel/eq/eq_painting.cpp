@@ -229,33 +229,21 @@ QRect CurvePainter::Paint(QImage& picture, std::span<const SplinePoint> points,
     return drawn;
 }
 
-void PaintBars(QImage& picture, std::span<const int> tops) {
-    if (picture.format() != QImage::Format_RGB32) {
-        picture = picture.convertToFormat(QImage::Format_RGB32);
-    }
+void BarStarts(std::span<const int> tops, int width, int height, std::vector<int>& starts) {
     // A vertical line of the two-pixel bar pen covers its column and the one to the
     // left, from the bar's top row to the bottom: column x starts at the higher top of
-    // bars x and x + 1. Written row by row.
-    const int w = picture.width();
-    const int h = picture.height();
-    const int columns = std::min(static_cast<int>(tops.size()), w + 1);
-    std::vector<int> start(static_cast<std::size_t>(w), h);
+    // bars x and x + 1.
+    starts.assign(static_cast<std::size_t>(std::max(0, width)), height);
+    const int columns = std::min(static_cast<int>(tops.size()), width + 1);
     for (int x = 0; x < columns; ++x) {
-        const int top = tops[static_cast<std::size_t>(x)];
-        if (x < w) {
-            start[static_cast<std::size_t>(x)] = std::min(start[static_cast<std::size_t>(x)], top);
+        const int top = std::clamp(tops[static_cast<std::size_t>(x)], 0, height);
+        if (x < width) {
+            starts[static_cast<std::size_t>(x)] =
+                std::min(starts[static_cast<std::size_t>(x)], top);
         }
         if (x > 0) {
-            start[static_cast<std::size_t>(x) - 1] =
-                std::min(start[static_cast<std::size_t>(x) - 1], top);
-        }
-    }
-    const QRgb colour = eqcolour::Bars.rgb();
-    const int first = std::max(0, *std::min_element(start.begin(), start.end()));
-    for (int y = first; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            line[x] = start[static_cast<std::size_t>(x)] <= y ? colour : line[x];
+            starts[static_cast<std::size_t>(x) - 1] =
+                std::min(starts[static_cast<std::size_t>(x) - 1], top);
         }
     }
 }

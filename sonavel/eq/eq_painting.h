@@ -72,8 +72,9 @@ private:
     std::vector<ColumnSpan> touched_;
 };
 
-// Vertical bars from the bottom row up to row tops[x] for every column x.
-void PaintBars(QImage& picture, std::span<const int> tops);
+// First row of the analyser bars in each picture column (height: no bar) for bars
+// from the bottom row up to row tops[x] at every column x.
+void BarStarts(std::span<const int> tops, int width, int height, std::vector<int>& starts);
 
 // The font of the axis labels.
 QFont AxisLabelFont();

@@ -506,6 +506,7 @@ TEST_F(EqEditorTest, ChangedRegionHoldsEveryChangedPixelAndLittleMore) {
     auto owned = std::make_unique<FakeSourceForRegion>();
     FakeSourceForRegion& src = *owned;
     ed.StartAnalyserCapture(std::move(owned));
+    host.last = {}; // no band change pending: the ticks draw only the analyser
     Show(21, page::Aux);
     ASSERT_TRUE(ed.SwitchAnalyser(true));
     std::vector<std::uint8_t> block(1024);
@@ -521,9 +522,31 @@ TEST_F(EqEditorTest, ChangedRegionHoldsEveryChangedPixelAndLittleMore) {
         }
         ExpectChangesInside(before, ed.Picture(), ed.TakeChangedRegion());
     }
+    // The frames left the picture as a first frame on an empty grid leaves it.
+    {
+        EqCurveEditor fresh(host);
+        fresh.Create(W, H);
+        fresh.SetCurveColour(eqcolour::CurveLocked);
+        auto own = std::make_unique<FakeSourceForRegion>();
+        FakeSourceForRegion& feed = *own;
+        fresh.StartAnalyserCapture(std::move(own));
+        fresh.RedrawEQCurve(AllPoints, 21);
+        ASSERT_TRUE(fresh.SwitchAnalyser(true));
+        feed.handler(block.data(), block.size());
+        for (int t = 0; t < 11; ++t) {
+            fresh.Timer1Timer();
+        }
+        EXPECT_EQ(ed.Picture(), fresh.Picture());
+    }
     before = ed.Picture().copy();
     ed.SwitchAnalyser(false);
     ExpectChangesInside(before, ed.Picture(), ed.TakeChangedRegion());
+    // And switching off leaves no bar behind.
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            ASSERT_NE(ed.Picture().pixelColor(x, y), eqcolour::Bars) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(EqEditorTest, ResizeRecomputesLimitsAndPlacesThePointsAgain) {
