@@ -1,5 +1,4 @@
-// EQ view costs on the design-size picture and on the picture of a window filling a 1920 x 1080
-// screen: drag step, full redraw, analyser frame, each also repainted by the widget.
+// EQ view costs at two picture sizes: drag step, redraw and analyser frame, alone and repainted.
 #include "sonavel/eq/eq_curve_editor.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
@@ -10,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +18,20 @@ namespace {
 using namespace dq5;
 
 constexpr int Mic = 3;
+
+// Two audio blocks with different spectra: music changes the bars on every frame.
+std::array<std::vector<std::uint8_t>, 2> TwoBlocks() {
+    std::array<std::vector<std::uint8_t>, 2> blocks;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        blocks[b].resize(1024);
+        const double k = b == 0 ? 1.0 : 1.7;
+        for (std::size_t n = 0; n < blocks[b].size(); ++n) {
+            blocks[b][n] = static_cast<std::uint8_t>(128 + 90 * std::sin(0.05 * k * n) +
+                                                     20 * std::sin(0.9 / k * n));
+        }
+    }
+    return blocks;
+}
 constexpr int MaximisedWidth = 1660;
 constexpr int MaximisedHeight = 601;
 
@@ -73,7 +87,7 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw)->Apply(PictureSizes)->Unit(benchmark::kMicrosecond);
 
-// The transform and the bars, with the grid restored and the curve drawn over them.
+// The transform and the bars of a new block, with the grid restored and the curve drawn over them.
 void BM_AnalyserFrame(benchmark::State& state) {
     test::FakeEqHost host;
     host.ShowPage(AuxModule, page::Aux);
@@ -81,13 +95,11 @@ void BM_AnalyserFrame(benchmark::State& state) {
     ed.Create(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     ed.RedrawEQCurve(AllPoints, AuxModule);
     ed.Analyser().SetOn(true);
-    std::vector<std::uint8_t> block(1024);
-    for (std::size_t n = 0; n < block.size(); ++n) {
-        block[n] =
-            static_cast<std::uint8_t>(128 + 90 * std::sin(0.05 * n) + 20 * std::sin(0.9 * n));
-    }
-    ed.Analyser().OnAudioRecord(block.data(), block.size());
+    const auto blocks = TwoBlocks();
+    std::size_t frame = 0;
     for (auto _ : state) {
+        const auto& block = blocks[frame++ % blocks.size()];
+        ed.Analyser().OnAudioRecord(block.data(), block.size());
         ed.Analyser().ComputeSpectrum();
         ed.DrawSpectrum(false);
         benchmark::DoNotOptimize(ed.Picture().constBits());
@@ -178,14 +190,12 @@ void BM_ViewAnalyserFrame(benchmark::State& state) {
     ShownView v(state, AuxModule, page::Aux, false);
     EqCurveEditor& ed = v.view.Editor();
     ed.Analyser().SetOn(true);
-    std::vector<std::uint8_t> block(1024);
-    for (std::size_t n = 0; n < block.size(); ++n) {
-        block[n] =
-            static_cast<std::uint8_t>(128 + 90 * std::sin(0.05 * n) + 20 * std::sin(0.9 * n));
-    }
-    ed.Analyser().OnAudioRecord(block.data(), block.size());
+    const auto blocks = TwoBlocks();
+    std::size_t frame = 0;
     v.counter.paints = v.counter.pixels = 0;
     for (auto _ : state) {
+        const auto& block = blocks[frame++ % blocks.size()];
+        ed.Analyser().OnAudioRecord(block.data(), block.size());
         ed.Analyser().ComputeSpectrum();
         ed.DrawSpectrum(false);
         QApplication::processEvents();

@@ -229,7 +229,7 @@ QRegion EqCurveEditor::TakeChangedRegion() {
     } else {
         // Columns in groups, so that a curve across the picture is a few dozen
         // rectangles rather than one per column or one covering all its rows.
-        constexpr int Group = 16;
+        constexpr int Group = 64;
         const int w = static_cast<int>(changedColumns_.size());
         for (int x0 = 0; x0 < w; x0 += Group) {
             int top = std::numeric_limits<int>::max();

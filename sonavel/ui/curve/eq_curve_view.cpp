@@ -69,7 +69,26 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The image never changes its look; it is drawn once and then only copied
+        // wherever a drag moves it.
+        const qreal dpr = devicePixelRatioF();
+        if (look_.isNull() || look_.devicePixelRatio() != dpr) {
+            look_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            look_.setDevicePixelRatio(dpr);
+            look_.fill(Qt::transparent);
+            QPainter p(&look_);
+            Draw(p);
+        }
         QPainter p(this);
+        p.drawImage(0, 0, look_);
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+            look_ = QImage();
+        }
+        QWidget::changeEvent(e);
+    }
+    void Draw(QPainter& p) const {
         p.setRenderHint(QPainter::Antialiasing);
         const bool filter = index_ >= HpfImage;
         p.setPen(QPen(QColor(235, 235, 235), 1.5));
@@ -119,6 +138,7 @@ protected:
 private:
     EqCurveView& view_;
     int index_;
+    QImage look_;
 };
 
 QSize EqCurveView::SizeForPicture(QSize picture) {
