@@ -115,10 +115,12 @@ void CurvePainter::Cover(QPointF a, QPointF b, bool flatStart, bool flatEnd, int
     const double dy = b.y() - a.y();
     const double len = Length(dx, dy);
     const double inv = len > 0 ? 1 / (len * len) : 0;
-    const QRectF box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-    const QRectF zone(-CapZone, -CapZone, 2 * CapZone, 2 * CapZone);
-    const bool nearStart = box.intersects(zone.translated(start_));
-    const bool nearEnd = box.intersects(zone.translated(end_));
+    auto near = [&](QPointF p) {
+        return p.x() + CapZone >= x0 && p.x() - CapZone <= x1 + 1 && p.y() + CapZone >= y0 &&
+               p.y() - CapZone <= y1 + 1;
+    };
+    const bool nearStart = near(start_);
+    const bool nearEnd = near(end_);
     flatStart = flatStart && len > 0;
     flatEnd = flatEnd && len > 0;
     for (int y = y0; y <= y1; ++y) {
@@ -159,7 +161,7 @@ void CurvePainter::Cover(QPointF a, QPointF b, bool flatStart, bool flatEnd, int
                     cover *= EdgeCoverage(fx * endDir_.x() + fy * endDir_.y());
                 }
             }
-            const auto level = static_cast<std::uint8_t>(cover * 255 + 0.5);
+            const auto level = static_cast<std::uint8_t>(std::lrint(cover * 255));
             if (level == 0) {
                 continue;
             }

@@ -248,7 +248,11 @@ TEST_P(EqViewShots, DISABLED_Screenshots) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EqViewShots,
                          ::testing::Values(QSize(DesignPictureWidth, DesignPictureHeight),
-                                           QSize(1660, 601)));
+                                           QSize(1660, 601)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
 
 } // namespace
 } // namespace dq5
