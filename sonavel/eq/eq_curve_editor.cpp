@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace dq5 {
 
@@ -147,33 +148,108 @@ void EqCurveEditor::DrawEQGrid(int mode) {
     const bool own = !picture_.isNull() && picture_.size() == background_.size() &&
                      picture_.format() == background_.format() &&
                      picture_.constBits() != background_.constBits();
+    const auto w = static_cast<std::size_t>(background_.width());
     if (!own) {
         picture_ = background_;
-    } else {
-        // Only the rows drawn over since the last restore differ from the grid; a
-        // large picture is not copied whole on every drag step.
-        const int top = std::max(0, dirtyTop_);
-        const int bottom = std::min(picture_.height() - 1, dirtyBottom_);
-        const auto bytes = static_cast<std::size_t>(background_.bytesPerLine());
-        for (int y = top; y <= bottom; ++y) {
-            std::memcpy(picture_.scanLine(y), background_.constScanLine(y), bytes);
-        }
-    }
-    dirtyTop_ = 0;
-    dirtyBottom_ = -1;
-}
-
-void EqCurveEditor::MarkDrawn(int top, int bottom) {
-    if (top > bottom) {
+        changedAll_ = true;
+        dirtyColumns_.assign(w, ColumnSpan{});
+        barStart_.assign(w, background_.height());
         return;
     }
-    if (dirtyTop_ > dirtyBottom_) {
-        dirtyTop_ = top;
-        dirtyBottom_ = bottom;
-    } else {
-        dirtyTop_ = std::min(dirtyTop_, top);
-        dirtyBottom_ = std::max(dirtyBottom_, bottom);
+    // Only what was drawn over since the last restore differs from the grid; a large
+    // picture is not copied whole on every drag step.
+    RestoreUnderCurve();
+    noBars_.assign(w, background_.height());
+    SetBars(noBars_);
+}
+
+void EqCurveEditor::RestoreUnderCurve() {
+    const int h = picture_.height();
+    uchar* bits = picture_.bits();
+    const uchar* grid = background_.constBits();
+    const auto bpl = static_cast<std::size_t>(picture_.bytesPerLine());
+    const QRgb bar = eqcolour::Bars.rgb();
+    for (std::size_t x = 0; x < dirtyColumns_.size(); ++x) {
+        ColumnSpan& s = dirtyColumns_[x];
+        const int bars = barStart_[x];
+        for (int y = std::max(0, s.Top); y <= std::min(h - 1, s.Bottom); ++y) {
+            auto* px = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * bpl) + x;
+            *px = y >= bars
+                      ? bar
+                      : reinterpret_cast<const QRgb*>(grid + static_cast<std::size_t>(y) * bpl)[x];
+        }
+        MarkChanged(static_cast<int>(x), s.Top, s.Bottom);
+        s = ColumnSpan{};
     }
+}
+
+void EqCurveEditor::SetBars(std::span<const int> starts) {
+    // Each column changes only between its old and its new bar top.
+    uchar* bits = picture_.bits();
+    const uchar* grid = background_.constBits();
+    const auto bpl = static_cast<std::size_t>(picture_.bytesPerLine());
+    const QRgb bar = eqcolour::Bars.rgb();
+    const std::size_t columns = std::min(starts.size(), barStart_.size());
+    for (std::size_t x = 0; x < columns; ++x) {
+        const int from = barStart_[x];
+        const int to = starts[x];
+        for (int y = std::min(from, to); y < std::max(from, to); ++y) {
+            const std::size_t line = static_cast<std::size_t>(y) * bpl;
+            reinterpret_cast<QRgb*>(bits + line)[x] =
+                y >= to ? bar : reinterpret_cast<const QRgb*>(grid + line)[x];
+        }
+        MarkChanged(static_cast<int>(x), std::min(from, to), std::max(from, to) - 1);
+        barStart_[x] = to;
+    }
+}
+
+void EqCurveEditor::MarkChanged(int x, int top, int bottom) {
+    if (top > bottom || x < 0) {
+        return;
+    }
+    if (changedColumns_.size() != static_cast<std::size_t>(picture_.width())) {
+        changedColumns_.assign(static_cast<std::size_t>(picture_.width()), ColumnSpan{});
+    }
+    if (static_cast<std::size_t>(x) >= changedColumns_.size()) {
+        return;
+    }
+    ColumnSpan& c = changedColumns_[static_cast<std::size_t>(x)];
+    if (c.Top > c.Bottom) {
+        c = {top, bottom};
+    } else {
+        c.Top = std::min(c.Top, top);
+        c.Bottom = std::max(c.Bottom, bottom);
+    }
+}
+
+QRegion EqCurveEditor::TakeChangedRegion() {
+    QRegion r;
+    if (changedAll_) {
+        r = QRegion(picture_.rect());
+    } else {
+        // Columns in groups, so that a curve across the picture is a few dozen
+        // rectangles rather than one per column or one covering all its rows.
+        constexpr int Group = 64;
+        const int w = static_cast<int>(changedColumns_.size());
+        for (int x0 = 0; x0 < w; x0 += Group) {
+            int top = std::numeric_limits<int>::max();
+            int bottom = -1;
+            const int x1 = std::min(w, x0 + Group);
+            for (int x = x0; x < x1; ++x) {
+                const ColumnSpan& c = changedColumns_[static_cast<std::size_t>(x)];
+                if (c.Top <= c.Bottom) {
+                    top = std::min(top, c.Top);
+                    bottom = std::max(bottom, c.Bottom);
+                }
+            }
+            if (top <= bottom) {
+                r += QRect(x0, top, x1 - x0, bottom - top + 1);
+            }
+        }
+    }
+    changedAll_ = false;
+    std::fill(changedColumns_.begin(), changedColumns_.end(), ColumnSpan{});
+    return r.intersected(picture_.rect());
 }
 
 bool EqCurveEditor::OutputsLocked() const {
@@ -323,9 +399,19 @@ void EqCurveEditor::PlaceLabel(int band, int lastPoint, int bands) {
 }
 
 void EqCurveEditor::PaintCurve() {
-    const QRect r = painter_.Paint(
-        picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints), curveColour_);
-    MarkDrawn(r.top(), r.bottom());
+    painter_.Paint(picture_, std::span<const SplinePoint>(curve_.data(), CurvePoints),
+                   curveColour_);
+    const std::span<const ColumnSpan> drawn = painter_.Touched();
+    const std::size_t columns = std::min(drawn.size(), dirtyColumns_.size());
+    for (std::size_t x = 0; x < columns; ++x) {
+        const ColumnSpan& d = drawn[x];
+        if (d.Top > d.Bottom) {
+            continue;
+        }
+        ColumnSpan& c = dirtyColumns_[x];
+        c = c.Top > c.Bottom ? d : ColumnSpan{std::min(c.Top, d.Top), std::max(c.Bottom, d.Bottom)};
+        MarkChanged(static_cast<int>(x), d.Top, d.Bottom);
+    }
 }
 
 // ---------------------------------------------------------------------------------
@@ -394,13 +480,15 @@ void EqCurveEditor::DrawSpectrum(bool overlay) {
         return;
     }
     if (!overlay) {
-        DrawEQGrid(2);
+        // The empty grid under the new bars, as DrawEQGrid(2) would leave it, but
+        // only the pixels that change are written.
+        RestoreUnderCurve();
     }
     analyser_.BarRows(geometry_, barRows_);
     barTops_.resize(barRows_.size());
     std::transform(barRows_.begin(), barRows_.end(), barTops_.begin(), Px);
-    PaintBars(picture_, barTops_);
-    MarkDrawn(0, picture_.height() - 1);
+    BarStarts(barTops_, picture_.width(), picture_.height(), newBarStart_);
+    SetBars(newBarStart_);
     if (!overlay) {
         PaintCurve();
         Changed();

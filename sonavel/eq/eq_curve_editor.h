@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 
 #include <array>
 #include <functional>
@@ -121,6 +122,9 @@ public:
     QColor CurveColour() const { return curveColour_; }
 
     const QImage& Picture() const { return picture_; }
+    // The part of the picture changed since the last call (all of it after a new
+    // grid), for a view that repaints only what changed.
+    QRegion TakeChangedRegion();
     const EqGeometry& Geometry() const { return geometry_; }
     const DragLimits& Limits() const { return limits_; }
     const PointImageState& Image(int index) const;
@@ -145,8 +149,12 @@ private:
     void ActivateBandEdit(int index, int k);
     void PlaceLabel(int band, int lastPoint, int bands);
     void PaintCurve();
-    // Rows [top, bottom] of the picture now differ from the grid.
-    void MarkDrawn(int top, int bottom);
+    // Puts back what lies under the curve: the grid, or the bars where they are.
+    void RestoreUnderCurve();
+    // Makes the bars start at these rows (the picture height: no bar) in each column.
+    void SetBars(std::span<const int> starts);
+    // Rows [top, bottom] of column x changed since the view last looked.
+    void MarkChanged(int x, int top, int bottom);
     void Dispatch(bool frequency);
     void Changed();
 
@@ -161,9 +169,17 @@ private:
     int panelTop_ = 0;
     QImage picture_;
     QImage background_;
-    // Rows of picture_ drawn over since the grid was last restored (empty: none).
-    int dirtyTop_ = 0;
-    int dirtyBottom_ = -1;
+    // The picture is the grid, the analyser bars from barStart_[x] down in each
+    // column, and the curve over the rows dirtyColumns_[x]: a drag step restores a
+    // thin band along the curve and an analyser frame only the rows between the old
+    // and the new bar tops.
+    std::vector<ColumnSpan> dirtyColumns_;
+    std::vector<int> barStart_;
+    std::vector<int> newBarStart_;
+    std::vector<int> noBars_;
+    // What changed since TakeChangedRegion: everything, or spans by column.
+    bool changedAll_ = true;
+    std::vector<ColumnSpan> changedColumns_;
     std::vector<AxisLabel> axis_;
     QColor curveColour_{0, 0, 0};
     CurvePainter painter_;

@@ -56,58 +56,196 @@ QImage PaintGrid(const EqGeometry& g) {
     return img;
 }
 
+namespace {
+// Largest distance of the flattened curve from the true one, in pixels.
+constexpr double FlattenTolerance = 0.1;
+constexpr double HalfPen = CurvePenWidth / 2;
+// A pixel whose centre is this far from the pen's middle line is not touched.
+constexpr double PenReach = HalfPen + 0.5;
+// Pixels this close to an end of the curve are cut at its flat end.
+constexpr double CapZone = PenReach + 2;
+
+double Length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// Share of a pixel covered by an edge at `distance` beyond its centre (negative: inside).
+double EdgeCoverage(double distance) {
+    return std::clamp(0.5 - distance, 0.0, 1.0);
+}
+} // namespace
+
+void CurvePainter::Flatten() {
+    flat_.clear();
+    flat_.emplace_back(segments_.front().P0.X, segments_.front().P0.Y);
+    for (const BezierSegment& s : segments_) {
+        // Enough straight pieces that none strays more than the tolerance from the
+        // cubic: the bound follows from its largest second difference.
+        const double d =
+            std::max(Length(s.P0.X - 2 * s.C1.X + s.C2.X, s.P0.Y - 2 * s.C1.Y + s.C2.Y),
+                     Length(s.C1.X - 2 * s.C2.X + s.P3.X, s.C1.Y - 2 * s.C2.Y + s.P3.Y));
+        const int n = std::clamp(
+            static_cast<int>(std::ceil(std::sqrt(0.75 * d / FlattenTolerance))), 1, 1024);
+        for (int i = 1; i < n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            const double u = 1 - t;
+            const double b0 = u * u * u;
+            const double b1 = 3 * u * u * t;
+            const double b2 = 3 * u * t * t;
+            const double b3 = t * t * t;
+            flat_.emplace_back(b0 * s.P0.X + b1 * s.C1.X + b2 * s.C2.X + b3 * s.P3.X,
+                               b0 * s.P0.Y + b1 * s.C1.Y + b2 * s.C2.Y + b3 * s.P3.Y);
+        }
+        flat_.emplace_back(s.P3.X, s.P3.Y);
+    }
+}
+
+void CurvePainter::Cover(QPointF a, QPointF b, bool flatStart, bool flatEnd, int width,
+                         int height) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x(), b.x()) - PenReach)));
+    const int x1 =
+        std::min(width - 1, static_cast<int>(std::ceil(std::max(a.x(), b.x()) + PenReach)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y(), b.y()) - PenReach)));
+    const int y1 =
+        std::min(height - 1, static_cast<int>(std::ceil(std::max(a.y(), b.y()) + PenReach)));
+    if (x0 > x1 || y0 > y1) {
+        return;
+    }
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double len = Length(dx, dy);
+    const double inv = len > 0 ? 1 / (len * len) : 0;
+    auto near = [&](QPointF p) {
+        return p.x() + CapZone >= x0 && p.x() - CapZone <= x1 + 1 && p.y() + CapZone >= y0 &&
+               p.y() - CapZone <= y1 + 1;
+    };
+    const bool nearStart = near(start_);
+    const bool nearEnd = near(end_);
+    flatStart = flatStart && len > 0;
+    flatEnd = flatEnd && len > 0;
+    for (int y = y0; y <= y1; ++y) {
+        // Pixel (x, y) is the square [x, x + 1] x [y, y + 1]; its centre is measured.
+        const double py = y + 0.5 - a.y();
+        std::uint8_t* row = coverage_.data() + static_cast<std::size_t>(y) * width;
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5 - a.x();
+            const double t = (px * dx + py * dy) * inv;
+            double cover = 0;
+            if ((t < 0 && flatStart) || (t > 1 && flatEnd)) {
+                const double across = std::abs(px * dy - py * dx) / len;
+                const double beyond = (t < 0 ? -t : t - 1) * len;
+                cover = EdgeCoverage(across - HalfPen) * EdgeCoverage(beyond);
+            } else {
+                const double tc = std::clamp(t, 0.0, 1.0);
+                const double ex = px - tc * dx;
+                const double ey = py - tc * dy;
+                const double d2 = ex * ex + ey * ey;
+                if (d2 >= PenReach * PenReach) {
+                    continue;
+                }
+                cover = EdgeCoverage(std::sqrt(d2) - HalfPen);
+            }
+            // Nothing reaches past the flat ends, not even the round joins of the
+            // short pieces next to them.
+            if (nearStart) {
+                const double sx = x + 0.5 - start_.x();
+                const double sy = y + 0.5 - start_.y();
+                if (sx * sx + sy * sy < CapZone * CapZone) {
+                    cover *= EdgeCoverage(-(sx * startDir_.x() + sy * startDir_.y()));
+                }
+            }
+            if (nearEnd) {
+                const double fx = x + 0.5 - end_.x();
+                const double fy = y + 0.5 - end_.y();
+                if (fx * fx + fy * fy < CapZone * CapZone) {
+                    cover *= EdgeCoverage(fx * endDir_.x() + fy * endDir_.y());
+                }
+            }
+            const auto level = static_cast<std::uint8_t>(std::lrint(cover * 255));
+            if (level == 0) {
+                continue;
+            }
+            std::uint8_t& c = row[x];
+            c = std::max(c, level);
+            ColumnSpan& span = touched_[static_cast<std::size_t>(x)];
+            span.Top = std::min(span.Top, y);
+            span.Bottom = std::max(span.Bottom, y);
+        }
+    }
+}
+
 QRect CurvePainter::Paint(QImage& picture, std::span<const SplinePoint> points,
                           const QColor& colour) {
     CardinalBezier(points, CurveTension, segments_);
-    if (segments_.empty()) {
+    const int w = picture.width();
+    const int h = picture.height();
+    touched_.assign(static_cast<std::size_t>(std::max(0, w)), ColumnSpan{h, -1});
+    if (segments_.empty() || w <= 0 || h <= 0) {
         return {};
     }
-    path_.clear();
-    path_.reserve(static_cast<int>(segments_.size()) * 3 + 1);
-    path_.moveTo(segments_.front().P0.X, segments_.front().P0.Y);
-    for (const BezierSegment& s : segments_) {
-        path_.cubicTo(s.C1.X, s.C1.Y, s.C2.X, s.C2.Y, s.P3.X, s.P3.Y);
-    }
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(colour, CurvePenWidth);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::BevelJoin);
-    p.setPen(pen);
-    p.drawPath(path_);
-    // A Bezier stays inside its control points; the pen and its smoothing reach a
-    // little further.
-    const int reach = static_cast<int>(std::ceil(CurvePenWidth)) + 1;
-    return path_.controlPointRect().toAlignedRect().adjusted(-reach, -reach, reach, reach);
-}
-
-void PaintBars(QImage& picture, std::span<const int> tops) {
     if (picture.format() != QImage::Format_RGB32) {
         picture = picture.convertToFormat(QImage::Format_RGB32);
     }
-    // A vertical line of the two-pixel bar pen covers its column and the one to the
-    // left, from the bar's top row to the bottom: column x starts at the higher top of
-    // bars x and x + 1. Written row by row.
-    const int w = picture.width();
-    const int h = picture.height();
-    const int columns = std::min(static_cast<int>(tops.size()), w + 1);
-    std::vector<int> start(static_cast<std::size_t>(w), h);
-    for (int x = 0; x < columns; ++x) {
-        const int top = tops[static_cast<std::size_t>(x)];
-        if (x < w) {
-            start[static_cast<std::size_t>(x)] = std::min(start[static_cast<std::size_t>(x)], top);
+    coverage_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    Flatten();
+    // The directions in which the curve leaves its first point and reaches its last.
+    auto direction = [](QPointF from, QPointF to) {
+        const double len = Length(to.x() - from.x(), to.y() - from.y());
+        return len > 0 ? (to - from) / len : QPointF(0, 0);
+    };
+    start_ = flat_.front();
+    end_ = flat_.back();
+    startDir_ = direction(flat_[0], flat_[1]);
+    endDir_ = direction(flat_[flat_.size() - 2], flat_.back());
+    for (std::size_t i = 0; i + 1 < flat_.size(); ++i) {
+        Cover(flat_[i], flat_[i + 1], i == 0, i + 2 == flat_.size(), w, h);
+    }
+
+    const QRgb c = colour.rgb();
+    const int cr = qRed(c);
+    const int cg = qGreen(c);
+    const int cb = qBlue(c);
+    auto mix = [](int over, int under, int a) {
+        return (over * a + under * (255 - a) + 127) / 255;
+    };
+    uchar* bits = picture.bits();
+    const auto bpl = static_cast<std::size_t>(picture.bytesPerLine());
+    QRect drawn;
+    for (int x = 0; x < w; ++x) {
+        const ColumnSpan& span = touched_[static_cast<std::size_t>(x)];
+        for (int y = span.Top; y <= span.Bottom; ++y) {
+            std::uint8_t& a = coverage_[static_cast<std::size_t>(y) * w + x];
+            if (a == 0) {
+                continue;
+            }
+            auto* px = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * bpl) + x;
+            const QRgb under = *px;
+            *px =
+                qRgb(mix(cr, qRed(under), a), mix(cg, qGreen(under), a), mix(cb, qBlue(under), a));
+            a = 0;
         }
-        if (x > 0) {
-            start[static_cast<std::size_t>(x) - 1] =
-                std::min(start[static_cast<std::size_t>(x) - 1], top);
+        if (span.Top <= span.Bottom) {
+            drawn |= QRect(x, span.Top, 1, span.Bottom - span.Top + 1);
         }
     }
-    const QRgb colour = eqcolour::Bars.rgb();
-    const int first = std::max(0, *std::min_element(start.begin(), start.end()));
-    for (int y = first; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            line[x] = start[static_cast<std::size_t>(x)] <= y ? colour : line[x];
+    return drawn;
+}
+
+void BarStarts(std::span<const int> tops, int width, int height, std::vector<int>& starts) {
+    // A vertical line of the two-pixel bar pen covers its column and the one to the
+    // left, from the bar's top row to the bottom: column x starts at the higher top of
+    // bars x and x + 1.
+    starts.assign(static_cast<std::size_t>(std::max(0, width)), height);
+    const int columns = std::min(static_cast<int>(tops.size()), width + 1);
+    for (int x = 0; x < columns; ++x) {
+        const int top = std::clamp(tops[static_cast<std::size_t>(x)], 0, height);
+        if (x < width) {
+            starts[static_cast<std::size_t>(x)] =
+                std::min(starts[static_cast<std::size_t>(x)], top);
+        }
+        if (x > 0) {
+            starts[static_cast<std::size_t>(x) - 1] =
+                std::min(starts[static_cast<std::size_t>(x) - 1], top);
         }
     }
 }

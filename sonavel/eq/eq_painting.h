@@ -8,9 +8,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPainterPath>
+#include <QPointF>
 #include <QRect>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -38,21 +39,42 @@ inline constexpr int BarPenWidth = 2;
 // A fresh picture of the geometry's size holding the empty grid.
 QImage PaintGrid(const EqGeometry& g);
 
-// Draws the cardinal spline through `points` with the antialiased curve pen.
+// Rows [Top, Bottom] of one picture column; none when Top > Bottom.
+struct ColumnSpan {
+    int Top = 0;
+    int Bottom = -1;
+};
+
+// Draws the cardinal spline through `points` with an antialiased pen of
+// CurvePenWidth. The curve is stroked here rather than by QPainter: each pixel
+// near the flattened curve takes the part of the pen that covers it, which on a
+// large picture costs a small part of a general path stroke and looks the same.
 // Keeps its buffers between calls.
 class CurvePainter {
 public:
-    // Returns the rectangle the curve may have touched (empty when nothing was drawn).
+    // Returns the rectangle drawn over (empty when nothing was drawn); the rows
+    // drawn over in each column are in Touched().
     QRect Paint(QImage& picture, std::span<const SplinePoint> points, const QColor& colour);
     const std::vector<BezierSegment>& Segments() const { return segments_; }
+    // One span per picture column of the last Paint.
+    std::span<const ColumnSpan> Touched() const { return touched_; }
 
 private:
+    void Flatten();
+    // Coverage of the pen along a -> b into coverage_; a flat end where the curve
+    // starts or stops, round joins elsewhere.
+    void Cover(QPointF a, QPointF b, bool flatStart, bool flatEnd, int width, int height);
+
     std::vector<BezierSegment> segments_;
-    QPainterPath path_;
+    std::vector<QPointF> flat_;
+    QPointF start_, startDir_, end_, endDir_; // the flat ends
+    std::vector<std::uint8_t> coverage_;      // a byte per pixel, zero outside the curve's spans
+    std::vector<ColumnSpan> touched_;
 };
 
-// Vertical bars from the bottom row up to row tops[x] for every column x.
-void PaintBars(QImage& picture, std::span<const int> tops);
+// First row of the analyser bars in each picture column (height: no bar) for bars
+// from the bottom row up to row tops[x] at every column x.
+void BarStarts(std::span<const int> tops, int width, int height, std::vector<int>& starts);
 
 // The font of the axis labels.
 QFont AxisLabelFont();

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>

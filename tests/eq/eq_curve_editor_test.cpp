@@ -21,6 +21,16 @@ using test::FakeEqHost;
 constexpr int W = DesignPictureWidth;
 constexpr int H = DesignPictureHeight;
 
+class FakeSourceForRegion : public AudioSource {
+public:
+    bool Start(BlockHandler h) override {
+        handler = std::move(h);
+        return true;
+    }
+    void Stop() override {}
+    BlockHandler handler;
+};
+
 class EqEditorTest : public ::testing::Test {
 protected:
     void SetUp() override { ed.Create(W, H); }
@@ -440,6 +450,103 @@ TEST_F(EqEditorTest, CurveIsTheSplineThroughTheChannelSum) {
     const QColor c = ed.Picture().pixelColor(x, y);
     EXPECT_GT(c.red(), 200);
     EXPECT_GT(c.green(), 120);
+}
+
+// Every pixel that differs from the picture before holds in the region the view
+// repaints.
+void ExpectChangesInside(const QImage& before, const QImage& after, const QRegion& region) {
+    ASSERT_EQ(before.size(), after.size());
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                ASSERT_TRUE(region.contains(QPoint(x, y))) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(EqEditorTest, ChangedRegionHoldsEveryChangedPixelAndLittleMore) {
+    ed.SetCurveColour(eqcolour::CurveNormal);
+    host.SetFilter(3, false, 11, 40);
+    host.SetFilter(3, true, 10, 320);
+    Show(3, page::Microphone);
+    EXPECT_EQ(ed.TakeChangedRegion(), QRegion(ed.Picture().rect())); // a new picture
+    EXPECT_TRUE(ed.TakeChangedRegion().isEmpty());
+
+    // Drag steps: the old curve goes, the new one comes, in a thin band.
+    ed.EP1MouseDown(7, MouseButton::Left, 8, 8);
+    for (int step = 1; step <= 6; ++step) {
+        const QImage before = ed.Picture().copy();
+        ed.EP1MouseMove(7, 8 + (step % 2 ? 6 : -6), 8 + (step % 3 == 0 ? 5 : 0));
+        const QRegion changed = ed.TakeChangedRegion();
+        ExpectChangesInside(before, ed.Picture(), changed);
+        long area = 0;
+        for (const QRect& r : changed) {
+            area += static_cast<long>(r.width()) * r.height();
+        }
+        EXPECT_LT(area, static_cast<long>(W) * H / 4) << step;
+    }
+    ed.EP1MouseUp(7, MouseButton::Left);
+
+    // A colour change redraws the whole curve in place.
+    QImage before = ed.Picture().copy();
+    ed.SetCurveColour(eqcolour::CurveLocked);
+    ed.RedrawEQCurve(AllPoints, 3);
+    ExpectChangesInside(before, ed.Picture(), ed.TakeChangedRegion());
+    EXPECT_EQ(ed.Picture(), [&] {
+        // Drawn on a fresh picture, the curve looks the same.
+        EqCurveEditor fresh(host);
+        fresh.Create(W, H);
+        fresh.SetCurveColour(eqcolour::CurveLocked);
+        fresh.RedrawEQCurve(AllPoints, 3);
+        return fresh.Picture().copy();
+    }());
+
+    // Analyser frames on the AUX page: the bars come and go.
+    auto owned = std::make_unique<FakeSourceForRegion>();
+    FakeSourceForRegion& src = *owned;
+    ed.StartAnalyserCapture(std::move(owned));
+    host.last = {}; // no band change pending: the ticks draw only the analyser
+    Show(21, page::Aux);
+    ASSERT_TRUE(ed.SwitchAnalyser(true));
+    std::vector<std::uint8_t> block(1024);
+    for (int frame = 0; frame < 3; ++frame) {
+        for (std::size_t n = 0; n < block.size(); ++n) {
+            block[n] = static_cast<std::uint8_t>(128 + (40 + 30 * frame) * std::sin(0.05 * n));
+        }
+        src.handler(block.data(), block.size());
+        ed.TakeChangedRegion();
+        before = ed.Picture().copy();
+        for (int t = 0; t < 11; ++t) {
+            ed.Timer1Timer();
+        }
+        ExpectChangesInside(before, ed.Picture(), ed.TakeChangedRegion());
+    }
+    // The frames left the picture as a first frame on an empty grid leaves it.
+    {
+        EqCurveEditor fresh(host);
+        fresh.Create(W, H);
+        fresh.SetCurveColour(eqcolour::CurveLocked);
+        auto own = std::make_unique<FakeSourceForRegion>();
+        FakeSourceForRegion& feed = *own;
+        fresh.StartAnalyserCapture(std::move(own));
+        fresh.RedrawEQCurve(AllPoints, 21);
+        ASSERT_TRUE(fresh.SwitchAnalyser(true));
+        feed.handler(block.data(), block.size());
+        for (int t = 0; t < 11; ++t) {
+            fresh.Timer1Timer();
+        }
+        EXPECT_EQ(ed.Picture(), fresh.Picture());
+    }
+    before = ed.Picture().copy();
+    ed.SwitchAnalyser(false);
+    ExpectChangesInside(before, ed.Picture(), ed.TakeChangedRegion());
+    // And switching off leaves no bar behind.
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            ASSERT_NE(ed.Picture().pixelColor(x, y), eqcolour::Bars) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(EqEditorTest, ResizeRecomputesLimitsAndPlacesThePointsAgain) {

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace dq5 {
@@ -31,9 +32,13 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
+        // A drag step changes a thin band along the curve; only that is copied.
         QPainter p(this);
-        p.drawImage(0, 0, view_.editor_.Picture());
+        const QImage& img = view_.editor_.Picture();
+        for (const QRect& r : e->region()) {
+            p.drawImage(r.topLeft(), img, r);
+        }
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint pos = e->position().toPoint();
@@ -64,7 +69,26 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The image never changes its look; it is drawn once and then only copied
+        // wherever a drag moves it.
+        const qreal dpr = devicePixelRatioF();
+        if (look_.isNull() || look_.devicePixelRatio() != dpr) {
+            look_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            look_.setDevicePixelRatio(dpr);
+            look_.fill(Qt::transparent);
+            QPainter p(&look_);
+            Draw(p);
+        }
         QPainter p(this);
+        p.drawImage(0, 0, look_);
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+            look_ = QImage();
+        }
+        QWidget::changeEvent(e);
+    }
+    void Draw(QPainter& p) const {
         p.setRenderHint(QPainter::Antialiasing);
         const bool filter = index_ >= HpfImage;
         p.setPen(QPen(QColor(235, 235, 235), 1.5));
@@ -114,6 +138,7 @@ protected:
 private:
     EqCurveView& view_;
     int index_;
+    QImage look_;
 };
 
 QSize EqCurveView::SizeForPicture(QSize picture) {
@@ -257,7 +282,10 @@ void EqCurveView::Sync() {
         axisLabels_[i]->setGeometry(axis[i].Left, axis[i].Top, axis[i].Width, axis[i].Height);
         axisLabels_[i]->setVisible(axis[i].Shown);
     }
-    picture_->update();
+    const QRegion changed = editor_.TakeChangedRegion();
+    if (!changed.isEmpty()) {
+        picture_->update(changed);
+    }
 }
 
 } // namespace dq5

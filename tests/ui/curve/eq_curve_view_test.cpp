@@ -172,9 +172,20 @@ void Save(QWidget& w, const std::string& name) {
                          "/eqview_" + QString::fromStdString(name) + ".png"));
 }
 
-TEST_F(EqViewTest, DISABLED_Screenshots) {
+// At the design size and at the size of a window filling a 1920 x 1080 screen.
+class EqViewShots : public EqViewTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(EqViewShots, DISABLED_Screenshots) {
+    const QSize picture = GetParam();
+    view.resize(EqCurveView::SizeForPicture(picture));
     view.show();
+    ASSERT_EQ(view.Picture()->size(), picture);
     view.Editor().SetCurveColour(eqcolour::CurveNormal);
+    const std::string size =
+        picture == QSize(DesignPictureWidth, DesignPictureHeight)
+            ? std::string()
+            : "_" + std::to_string(picture.width()) + "x" + std::to_string(picture.height());
+    const auto save = [&](const std::string& name) { Save(view, name + size); };
 
     host.SetBand(0, 1, BandLowShelf, 40, 150, 16);
     host.SetBand(0, 6, BandPeak, 160, 95, 22);
@@ -184,7 +195,7 @@ TEST_F(EqViewTest, DISABLED_Screenshots) {
     host.SetFilter(0, true, 4, 330);
     Show(0, page::Music);
     view.RedrawEQCurve(10, 0);
-    Save(view, "music");
+    save("music");
 
     host.SetBand(3, 2, BandPeak, 90, 70, 12);
     host.SetBand(3, 9, BandPeak, 210, 150, 40);
@@ -193,7 +204,7 @@ TEST_F(EqViewTest, DISABLED_Screenshots) {
     host.SetFilter(3, true, 11, 320);
     Show(3, page::Microphone);
     view.RedrawEQCurve(20, 3);
-    Save(view, "microphone");
+    save("microphone");
 
     host.SetBand(8, 0, BandPeak, 40, 165, 20);
     host.SetBand(8, 5, BandPeak, 180, 85, 30);
@@ -202,11 +213,11 @@ TEST_F(EqViewTest, DISABLED_Screenshots) {
     host.manual = 1;
     Show(8, page::Outputs);
     view.RedrawEQCurve(5, 8);
-    Save(view, "output");
+    save("output");
     host.manual = 0;
     view.Editor().SetCurveColour(eqcolour::CurveLocked);
     Show(8, page::Outputs);
-    Save(view, "output_automatic");
+    save("output_automatic");
 
     auto owned = std::make_unique<FedSource>();
     FedSource& src = *owned;
@@ -232,8 +243,16 @@ TEST_F(EqViewTest, DISABLED_Screenshots) {
     for (int t = 0; t < 11; ++t) {
         view.Timer1Timer();
     }
-    Save(view, "aux_analyser");
+    save("aux_analyser");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EqViewShots,
+                         ::testing::Values(QSize(DesignPictureWidth, DesignPictureHeight),
+                                           QSize(1660, 601)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
 
 } // namespace
 } // namespace dq5
