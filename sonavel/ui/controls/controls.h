@@ -78,8 +78,14 @@ public:
     explicit ValuePane(QWidget* parent = nullptr);
     QString Caption() const { return text(); }
     void SetCaption(const QString& t);
+    // What the value is of; a screen reader hears it with the value shown.
+    void SetBaseName(const QString& name);
 signals:
     void Changed(dq5::ui::ValuePane* sender);
+
+private:
+    void ShowName();
+    QString baseName_;
 };
 
 // A picture button that stays down (toggle, or radio inside a group).
