@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -148,6 +149,10 @@ TEST_F(AccessibleNamesWindowTest, MasterVolumesAreToldApartInBothLanguages) {
             QWidget* bar = win->ControlAt(MakeAddr(25, c.Slot));
             ASSERT_NE(bar, nullptr);
             EXPECT_EQ(bar->accessibleName(), expected) << c.En;
+            // As a screen reader asks for it.
+            QAccessibleInterface* told = QAccessible::queryAccessibleInterface(bar);
+            ASSERT_NE(told, nullptr);
+            EXPECT_EQ(told->text(QAccessible::Name), expected);
             // The pane beside it says the same and then its value.
             QWidget* pane = win->Widget(win->Tables().PartnerAt(MakeAddr(25, c.Slot)));
             ASSERT_NE(pane, nullptr);

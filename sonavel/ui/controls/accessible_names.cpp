@@ -245,9 +245,9 @@ QString AccessibleNameOf(const QWidget* w, int language) {
             parts << p;
         }
     }
-    const QString context = Context(w, language);
+    QString context = Context(w, language);
     parts.removeAll(context);
-    const QString what = parts.join(' ');
+    QString what = parts.join(' ');
     if (context.isEmpty()) {
         return what;
     }
