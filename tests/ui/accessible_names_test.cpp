@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <map>
 #include <memory>
@@ -232,6 +233,16 @@ TEST_F(AccessibleNamesWindowTest, MicrophonePageNamesDescribeTheRoleOnBothChanne
     win->Translate(Chinese);
     EXPECT_EQ(gain->accessibleName(), QString::fromUtf8("均衡：第3段增益"));
     EXPECT_EQ(gate->accessibleName(), QString::fromUtf8("话筒：Gate"));
+    // A spin button's arrows say which way they step.
+    const int spin = win->Tables().CompanionAt(MakeAddr(3, EqSlot(3, 2, 1)), 0);
+    ASSERT_NE(spin, NoControl);
+    QStringList arrows;
+    for (auto* arrow : win->Widget(spin)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        arrows << arrow->accessibleName();
+    }
+    arrows.sort();
+    EXPECT_EQ(arrows, QStringList({QString::fromUtf8("均衡：第3段频率 减小"),
+                                   QString::fromUtf8("均衡：第3段频率 增大")}));
 }
 
 } // namespace

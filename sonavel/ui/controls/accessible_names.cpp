@@ -268,6 +268,11 @@ void NameControls(QWidget* root, int language) {
         } else {
             w->setAccessibleName(n);
         }
+        // The two arrows of a spin button are what a screen reader reaches.
+        if (auto* spin = qobject_cast<SpinButton*>(w)) {
+            spin->SetArrowNames(n + (language == Chinese ? QString(" 增大") : QString(" up")),
+                                n + (language == Chinese ? QString(" 减小") : QString(" down")));
+        }
     };
     name(root);
     for (QWidget* w : root->findChildren<QWidget*>()) {

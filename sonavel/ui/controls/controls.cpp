@@ -241,6 +241,10 @@ SpinButton::SpinButton(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
     connect(up_, &QToolButton::clicked, this, [this] { emit UpRightClick(this); });
     connect(down_, &QToolButton::clicked, this, [this] { emit DownLeftClick(this); });
 }
+void SpinButton::SetArrowNames(const QString& up, const QString& down) {
+    up_->setAccessibleName(up);
+    down_->setAccessibleName(down);
+}
 
 QWidget* CreateControl(ControlKind kind, const QString& name, QWidget* parent) {
     QWidget* w = nullptr;

@@ -130,6 +130,8 @@ public:
     explicit SpinButton(Qt::Orientation o = Qt::Vertical, QWidget* parent = nullptr);
     void ClickUp() { emit UpRightClick(this); }
     void ClickDown() { emit DownLeftClick(this); }
+    // Screen reader names of the up/right and the down/left arrow.
+    void SetArrowNames(const QString& up, const QString& down);
 signals:
     void UpRightClick(dq5::ui::SpinButton* sender);
     void DownLeftClick(dq5::ui::SpinButton* sender);
