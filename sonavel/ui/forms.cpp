@@ -1,6 +1,7 @@
 // The floating windows laid out with their named controls.
 #include "sonavel/ui/forms.h"
 
+#include "sonavel/ui/controls/accessible_names.h"
 #include "sonavel/ui/pages/page_common.h"
 
 #include <QHeaderView>
@@ -19,6 +20,7 @@ FloatingForm::FloatingForm(const char* name, const QString& zh, const QString& e
 
 void FloatingForm::Translate(int language) {
     ApplyLanguage(this, language);
+    NameControls(this, language);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
+#include "sonavel/ui/controls/accessible_names.h"
 #include "sonavel/ui/controls/controls.h"
 #include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/curve/eq_curve_view.h"
@@ -210,8 +211,16 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     auto* bar = new QHBoxLayout;
     QGridLayout* g = nullptr;
     auto* copy = NewGroup(QString(), QString(), this, &g, "CopyGrop");
+    // What the pair buttons stand for where a page leaves their captions blank.
+    const std::pair<const char*, const char*> pairRoles[] = {
+        {"左声道", "Left"}, {"同步", "SYNC"}, {"右声道", "Right"}};
+    const auto* role = std::begin(pairRoles);
     for (int i : tables_.LeftSyncRightButtons) {
         auto* b = kit_->MakeAs<BitmapButton>(QString::fromStdString(tables_.Control(i).Name), copy);
+        if (role != std::end(pairRoles)) {
+            SetOwnCaption(b, role->first, role->second);
+            ++role;
+        }
         b->setMinimumWidth(78);
         g->addWidget(b, 0, g->count());
     }
@@ -271,6 +280,7 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     PlaceLeftBoxes();
     qApp->installEventFilter(this);
     ApplyLanguage(this, Chinese);
+    NameControls(this, Chinese);
 }
 
 void TForm1::BuildTitleStrip() {
@@ -569,6 +579,7 @@ void TForm1::AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPane
         if (w == nullptr) {
             continue;
         }
+        NameControls(w, state_.Language);
         const QHash<QString, QWidget*> byName = NamedWidgets(w);
         for (std::size_t i = 0; i < widgets_.size(); ++i) {
             const ControlDesc& d = tables_.Controls()[i];
@@ -800,6 +811,11 @@ void TForm1::ApplyPageChoice(const PageChoice& c) {
             SetPair(Find<QWidget>("MainRVolLabel"), t.LevelZh, t.LevelEn, lang);
             SetPair(Find<QWidget>("MainDelayLabel"), t.DelayZh, t.DelayEn, lang);
         }
+        // The shared captions changed under the controls: their names follow.
+        NameControls(Find<QWidget>("CopyGrop"), lang);
+        if (c.OutputPage) {
+            NameControls(Find<QWidget>("AdvTabSheet4_Main"), lang);
+        }
     }
     auto* copy = Find<QWidget>("CopyGrop");
     if (c.CopyGroupShown) {
@@ -1000,6 +1016,7 @@ void TForm1::Translate(int language) {
         }
     }
     ApplyLanguage(this, language);
+    NameControls(this, language);
     // The "Language" button reads in the language not shown.
     if (auto* b = Find<QToolButton>("RzToolButton1")) {
         b->setText(language == Chinese ? "Language" : "语言");

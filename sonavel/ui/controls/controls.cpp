@@ -147,7 +147,20 @@ ValuePane::ValuePane(QWidget* parent) : QLabel(parent) {
 }
 void ValuePane::SetCaption(const QString& t) {
     setText(t);
+    ShowName();
     emit Changed(this);
+}
+void ValuePane::SetBaseName(const QString& name) {
+    baseName_ = name;
+    ShowName();
+}
+void ValuePane::ShowName() {
+    // A label's own name hides its text, so the value goes into the name.
+    if (baseName_.isEmpty() || text().isEmpty()) {
+        setAccessibleName(baseName_);
+    } else {
+        setAccessibleName(baseName_ + ", " + text());
+    }
 }
 
 BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
@@ -227,6 +240,10 @@ SpinButton::SpinButton(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
     }
     connect(up_, &QToolButton::clicked, this, [this] { emit UpRightClick(this); });
     connect(down_, &QToolButton::clicked, this, [this] { emit DownLeftClick(this); });
+}
+void SpinButton::SetArrowNames(const QString& up, const QString& down) {
+    up_->setAccessibleName(up);
+    down_->setAccessibleName(down);
 }
 
 QWidget* CreateControl(ControlKind kind, const QString& name, QWidget* parent) {

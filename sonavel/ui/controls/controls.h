@@ -78,8 +78,14 @@ public:
     explicit ValuePane(QWidget* parent = nullptr);
     QString Caption() const { return text(); }
     void SetCaption(const QString& t);
+    // What the value is of; a screen reader hears it with the value shown.
+    void SetBaseName(const QString& name);
 signals:
     void Changed(dq5::ui::ValuePane* sender);
+
+private:
+    void ShowName();
+    QString baseName_;
 };
 
 // A picture button that stays down (toggle, or radio inside a group).
@@ -124,6 +130,8 @@ public:
     explicit SpinButton(Qt::Orientation o = Qt::Vertical, QWidget* parent = nullptr);
     void ClickUp() { emit UpRightClick(this); }
     void ClickDown() { emit DownLeftClick(this); }
+    // Screen reader names of the up/right and the down/left arrow.
+    void SetArrowNames(const QString& up, const QString& down);
 signals:
     void UpRightClick(dq5::ui::SpinButton* sender);
     void DownLeftClick(dq5::ui::SpinButton* sender);

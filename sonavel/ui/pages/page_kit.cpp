@@ -3,6 +3,7 @@
 
 #include "sonavel/eq/filter_response.h"
 #include "sonavel/model/tables.h"
+#include "sonavel/ui/controls/accessible_names.h"
 #include "sonavel/ui/controls/texts.h"
 
 #include <QGridLayout>
@@ -88,6 +89,7 @@ const char* const ModeCaptions[] = {"BY", "PEQ", "LS", "HS"};
 QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
                             QWidget* parent) const {
     auto* strip = new QWidget(parent);
+    SetOwnCaption(strip, "均衡", "EQ");
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(3);
@@ -101,6 +103,15 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
         g->setHorizontalSpacing(1);
         g->setVerticalSpacing(2);
         g->setColumnStretch(0, 1);
+        // The columns have no row captions: each control says its band and what it sets.
+        // Counted across the strip, as the AUX bands repeat their point numbers.
+        auto says = [b](QWidget* w, const QString& zh, const QString& en) {
+            if (w != nullptr) {
+                SetOwnCaption(w, QString("第%1段%2").arg(b + 1).arg(zh),
+                              QString("Band %1 %2").arg(b + 1).arg(en));
+            }
+            return w;
+        };
         int r = 0;
         if (pointKind >= 0) {
             const int li =
@@ -113,7 +124,7 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
             }
         }
         const ModuleAddr modeAddr = MakeAddr(module, EqSlot(module, b, 0));
-        g->addWidget(MakeControlAt(modeAddr, col), r++, 0, 1, 2);
+        g->addWidget(says(MakeControlAt(modeAddr, col), "模式", "mode"), r++, 0, 1, 2);
         auto* modes = new QGridLayout;
         modes->setSpacing(1);
         for (int place = 0; place < 4; ++place) {
@@ -122,21 +133,24 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
                 l->setText(ModeCaptions[place]);
                 l->setAlignment(Qt::AlignCenter);
                 l->setProperty("modeLabel", true);
+                says(l, QString("模式 ") + ModeCaptions[place],
+                     QString("mode ") + ModeCaptions[place]);
                 modes->addWidget(l, place / 2, place % 2);
             }
         }
         g->addLayout(modes, r++, 0, 1, 2);
         // Frequency: edit and its spin.
         const ModuleAddr freq = MakeAddr(module, EqSlot(module, b, 1));
-        g->addWidget(MakeControlAt(freq, col), r, 0);
+        g->addWidget(says(MakeControlAt(freq, col), "频率", "frequency"), r, 0);
         if (auto* s = Make(NameOf(tables_, tables_.CompanionAt(freq, 0)), col)) {
-            g->addWidget(s, r, 1);
+            g->addWidget(says(s, "频率", "frequency"), r, 1);
         }
         ++r;
         // Gain: slider with its spin button, then the edit.
         const ModuleAddr gain = MakeAddr(module, EqSlot(module, b, 2));
         if (auto* bar =
                 static_cast<Slider*>(Make(NameOf(tables_, tables_.CompanionAt(gain, 0)), col))) {
+            says(bar, "增益", "gain");
             bar->setOrientation(Qt::Vertical);
             bar->setRange(0, 180);
             bar->setMinimumHeight(90);
@@ -145,18 +159,19 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
         }
         for (int si : tables_.GainSpinButtons) {
             if (tables_.Control(si).DesignTag == gain) {
-                g->addWidget(Make(NameOf(tables_, si), col), r, 1, Qt::AlignVCenter);
+                g->addWidget(says(Make(NameOf(tables_, si), col), "增益", "gain"), r, 1,
+                             Qt::AlignVCenter);
             }
         }
         ++r;
-        g->addWidget(MakeControlAt(gain, col), r++, 0, 1, 2);
+        g->addWidget(says(MakeControlAt(gain, col), "增益", "gain"), r++, 0, 1, 2);
         // Q: one edit for both Q slots, the spin beside it.
         const ModuleAddr q = MakeAddr(module, EqSlot(module, b, 3));
-        g->addWidget(MakeControlAt(q, col), r, 0);
+        g->addWidget(says(MakeControlAt(q, col), "Q", "Q"), r, 0);
         for (int k : {3, 4}) {
             const ModuleAddr qa = MakeAddr(module, EqSlot(module, b, k));
             if (auto* s = Make(NameOf(tables_, tables_.CompanionAt(qa, 0)), col)) {
-                g->addWidget(s, r, 1);
+                g->addWidget(says(s, "Q", "Q"), r, 1);
             }
         }
         row->addWidget(col);
