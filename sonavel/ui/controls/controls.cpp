@@ -36,6 +36,19 @@ void SetTag(QObject* o, int tag) {
 QString Hint(const QObject* o) {
     return o == nullptr ? QString() : o->property(HintProp).toString();
 }
+int HintNumber(const QObject* o) {
+    return Hint(o).toInt();
+}
+
+bool NameIs(const QObject* o, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        if (o->objectName() == QLatin1String(n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SetHint(QObject* o, const QString& hint) {
     o->setProperty(HintProp, hint);
 }

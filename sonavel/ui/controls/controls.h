@@ -12,6 +12,8 @@
 #include <QSlider>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QToolButton;
 
 namespace dq5::ui {
@@ -21,6 +23,10 @@ int Tag(const QObject* o);
 void SetTag(QObject* o, int tag);
 QString Hint(const QObject* o);
 void SetHint(QObject* o, const QString& hint);
+// The Hint read as a number (a scale, a state or a place).
+int HintNumber(const QObject* o);
+// True when the object is named one of `names`.
+bool NameIs(const QObject* o, std::initializer_list<const char*> names);
 
 // The kind a control was created as; nullopt for widgets of no control kind.
 std::optional<ControlKind> KindOf(const QObject* o);

@@ -30,15 +30,6 @@ bool IsArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
 
-bool NameIn(const QObject* o, std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-        if (o->objectName() == QLatin1String(n)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Address of each system switch pair (the first button stands for 0).
 struct SwitchPair {
     const char* Off;
@@ -399,7 +390,7 @@ void ChangeDispatch::EqResetClick() {
 
 void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
     for (const SwitchPair& p : SwitchPairs) {
-        if (!NameIn(b, {p.Off, p.On})) {
+        if (!NameIs(b, {p.Off, p.On})) {
             continue;
         }
         QWidget* off = Named(p.Off);

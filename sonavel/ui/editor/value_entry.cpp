@@ -1,0 +1,194 @@
+// Value entry of the change dispatch: ApplyValue, typed text, the mode change and the send.
+#include "sonavel/ui/editor/change_dispatch.h"
+
+#include "sonavel/editor/dispatch_rules.h"
+#include "sonavel/editor/entry_rules.h"
+#include "sonavel/model/binding.h"
+#include "sonavel/model/parameter_store.h"
+#include "sonavel/model/scales.h"
+#include "sonavel/model/tables.h"
+#include "sonavel/session/editor_session.h"
+#include "sonavel/ui/controls/controls.h"
+#include "sonavel/ui/main_window.h"
+
+#include <QMessageBox>
+
+#include <cmath>
+
+namespace dq5::ui {
+
+namespace {
+
+// Half-to-even rounding of a slider position.
+int RoundPosition(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
+
+} // namespace
+
+void ChangeDispatch::Send(ModuleAddr a, int value) {
+    // A redraw keeps what its controls corrected but gives the processor nothing.
+    if (st_.Refreshing) {
+        session_.KeepEditorValue(a, value);
+    } else {
+        session_.SendDatatoMCU(a, value);
+    }
+}
+
+// --- ApplyValue -----------------------------------------------------------------------------
+
+void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, double x) {
+    if (control == nullptr) {
+        return;
+    }
+    const ParameterStore& store = Store();
+    int scale = 0;
+    ModuleAddr address = 0;
+    auto* edit = qobject_cast<EditBox*>(control);
+    auto* pane = qobject_cast<ValuePane*>(control);
+    auto* list = qobject_cast<DropList*>(control);
+    if (edit == nullptr && pane == nullptr && list == nullptr) {
+        return;
+    }
+    if (list != nullptr && Hint(list).isEmpty()) {
+        return;
+    }
+    scale = HintNumber(control);
+    if (pane != nullptr && scale <= 5) {
+        return;
+    }
+    address = QAddress(store, Tag(control));
+    if (!InStore(address)) {
+        return;
+    }
+
+    // 2. Step, clamp and show.
+    const int direction = (displayOnly || step == 0) ? 0 : (step == 1 ? 1 : -1);
+    const int currentModule = w_.State().Page.CurrentModule;
+    Formatted f;
+    if (displayOnly) {
+        const Shown shown = DisplayValue(store, scale, address, static_cast<int>(x));
+        if (shown.Fix == StoreFix::EditorMirror) {
+            session_.SetEditorValue(address, shown.FixValue);
+        } else if (shown.Fix == StoreFix::BothMirrors) {
+            session_.KeepEditorValue(address, shown.FixValue);
+        }
+        f = shown;
+    } else {
+        f = EnterValue(store, scale, address, static_cast<int>(std::trunc(x)), direction,
+                       currentModule);
+    }
+    x = f.Raw;
+    if (edit != nullptr) {
+        const QSignalBlocker b(edit);
+        edit->setText(QString::fromStdString(f.Text));
+        // An AUX band gain shows on the band strip and on the limits page alike.
+        if (auto* twin = qobject_cast<EditBox*>(AuxGainTwin(edit))) {
+            const QSignalBlocker tb(twin);
+            twin->setText(edit->text());
+        }
+    } else if (pane != nullptr) {
+        pane->SetCaption(QString::fromStdString(f.Text));
+    } else if (scale == scale::ListItem) {
+        const QSignalBlocker pushed(displayOnly ? list : nullptr); // a display is no choice
+        list->SetItemIndex(f.Raw < list->count() ? f.Raw : -1);
+    }
+
+    // 3. The band's point on the curve.
+    if (scale >= scale::BandFreq && scale <= scale::BandQ) {
+        if (scale == scale::BandFreq) {
+            if (QWidget* c = At(address)) {
+                st_.ActiveEdit = c;
+            }
+        }
+        ButtonAction(control, PointOf(EqFamily[static_cast<std::size_t>(ModuleOf(address))]));
+    }
+
+    // 4 and 5. The value and the slider of the same address.
+    const int value = static_cast<int>(std::trunc(x));
+    Slider* bar = qobject_cast<Slider*>(At(address));
+    if (bar == nullptr) {
+        bar = qobject_cast<Slider*>(w_.Widget(Tables().CompanionAt(address, 0)));
+    }
+    if (bar != nullptr) {
+        st_.SliderSync = true;
+        if (displayOnly) {
+            const int before = bar->Position();
+            {
+                const QSignalBlocker pushed(bar);
+                bar->SetPosition(RoundPosition(x));
+            }
+            if (bar->Position() != before) {
+                ShowSliderValue(bar);
+            }
+        } else {
+            bar->SetPosition(RoundPosition(x));
+        }
+        st_.SliderSync = false;
+    }
+    // 6. Both mirrors for the band and plain scales.
+    if (scale >= 0 && scale <= 4) {
+        session_.KeepEditorValue(address, value);
+    }
+    // 7.
+    if (!displayOnly) {
+        Send(address, value);
+    }
+    // 8.
+    if (scale >= 0 && scale <= 7 && !w_.State().Page.BindingBusy) {
+        st_.LastChangeAddress = address;
+        st_.LastChangeValue = value;
+    }
+}
+
+void ChangeDispatch::ApplyTypedText(int step) {
+    auto* edit = qobject_cast<EditBox*>(st_.ActiveEdit.data());
+    if (edit == nullptr || edit == Example()) {
+        return;
+    }
+    const std::string text = edit->text().toStdString();
+    const std::optional<double> n = ReadTypedNumber(CleanNumberText(text));
+    if (!n) {
+        const QSignalBlocker b(edit);
+        edit->setText(st_.ActiveEditText);
+        return;
+    }
+    if (Hint(edit).isEmpty()) {
+        QMessageBox::warning(&w_, QString(), "error");
+    }
+    ApplyValue(edit, step, false, ParseValue(HintNumber(edit), *n));
+    st_.ActiveEditText = edit->text();
+}
+
+void ChangeDispatch::ModeChange(DropList* list) {
+    const ModuleAddr address = Tag(list);
+    int value = list->ItemIndex();
+    if (!InStore(address) || value < 0) {
+        return;
+    }
+    const BindingTables& t = Tables();
+    QWidget* companion = w_.Widget(t.CompanionAt(address, std::min(value, 3)));
+    const bool typeList = qobject_cast<BitmapButton*>(companion) != nullptr;
+    if (typeList) {
+        value = std::min(value, 2);
+        ButtonAction(companion, ButtonKind::DynamicType);
+    } else if (qobject_cast<Label*>(companion) != nullptr) {
+        value = std::min(value, 3);
+        ButtonAction(companion, ButtonKind::ModeLabel);
+    }
+    if (st_.Refreshing) {
+        return;
+    }
+    Send(address, value);
+    if (!typeList) {
+        const ModuleAddr q = ModeQAddress(address, value);
+        if (QWidget* qEdit = At(q)) {
+            st_.ActiveEdit = qEdit;
+            ApplyValue(qEdit, 0, true, Store().UiValue(q));
+        }
+    }
+    st_.LastChangeAddress = address;
+    st_.LastChangeValue = value;
+}
+
+} // namespace dq5::ui
