@@ -97,7 +97,7 @@ public:
     QWidget* Widget(int controlIndex) const;
     QWidget* ControlAt(ModuleAddr a) const;
 
-    // --- Page choice and panels -------------------------------------------------------
+    // --- Page choice and panels (main_window_navigation.cpp) ---------------------------
     void FormMusTabBtnClick(QObject* button);
     // Navigation kind of the button-state routine: presses the button, releases the
     // rest, runs the page selector and shows its effects; gives the new CurrentPage.
@@ -111,7 +111,7 @@ public:
     int ShownPageIndex() const;
     QWidget* Page(int index) const;
 
-    // --- Window buttons and menus -------------------------------------------------------
+    // --- Window buttons and menus (main_window.cpp) -------------------------------------
     void MaximiseRestore();
     void OpenHelp();
     void Translate(int language);
@@ -168,32 +168,42 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Creation and start-up (main_window.cpp).
     void FormCreate(const WindowSetup& setup);
     void FormShow();
+    void ConnectShell();
+
+    // The regions and the table's controls (main_window_layout.cpp).
     void BuildTitleStrip();
     void BuildLeftColumn();
+    void PlaceLeftBoxes();
     void BuildSubTabStrip();
     void BuildPageArea();
     void BuildEqPanel();
     void BuildUnlockBox();
+    // Lays the regions out, with the bar between page and curve and the hidden stand-ins.
+    void ArrangeRegions();
     void ResolveControls();
     void ApplyBindings();
-    void ApplyPageChoice(const PageChoice& c);
-    // The page selector for `tag` on the session's selection.
-    PageChoice ChoosePage(int tag);
-    void PlaceLeftBoxes();
     void UpdateStripArrows();
     struct Strip;
     void UpdateStrip(const Strip& s);
-    void ConnectShell();
+
+    // Page choice (main_window_navigation.cpp).
+    void ApplyPageChoice(const PageChoice& c);
+    // The page selector for `tag` on the session's selection.
+    PageChoice ChoosePage(int tag);
+    // Presses the shown sub-tab button of the current selection when none is pressed.
+    void MarkSubTab(int subTab);
+
+    // Window buttons, moves and keys (main_window.cpp).
+    void ShowWindowButtons();
     void StepMasterVolume(const char* name, int step);
     // Whether a press at `pos` (window coordinates) lands on the window's background.
     bool IsBackground(const QPoint& pos) const;
     // The nearest position at which the title strip lies on the free screen area.
     QPoint TitleOnScreen(QPoint topLeft) const;
-    void ShowWindowButtons();
-    // Presses the shown sub-tab button of the current selection when none is pressed.
-    void MarkSubTab(int subTab);
+
     template <class T> T* Find(const char* name) const {
         return findChild<T*>(QString::fromLatin1(name));
     }
