@@ -125,12 +125,9 @@ void TForm1::BuildTitleStrip() {
     };
     for (const Tool& t : tools) {
         auto* b = Named(new QToolButton(title_), t.Name);
-        // "Language" is designed the other way round: it reads in the other language.
-        if (QString(t.Name) == "RzToolButton1") {
-            Tr(b, t.Caption, t.Other);
-        } else {
-            Tr(b, t.Caption, t.Other);
-        }
+        // "Language" is designed the other way round (its pair reads English first),
+        // so it shows the other language's word.
+        Tr(b, t.Caption, t.Other);
         b->setAutoRaise(true);
         b->setVisible(!t.Hidden);
         auto* menu = Named(new QMenu(b), t.Menu);
