@@ -28,12 +28,12 @@ using namespace dq5;
 // Completion steps of the link, handed to a callback.
 class StepWatch : public LinkObserver {
 public:
-    void StepDone(int uMode) override {
+    void StepDone(CheckMode uMode) override {
         if (OnStep) {
             OnStep(uMode);
         }
     }
-    std::function<void(int)> OnStep;
+    std::function<void(CheckMode)> OnStep;
 };
 
 // One simulator for the whole run, started through the tests' fixture.
@@ -88,12 +88,12 @@ void BM_LinkToOnline(benchmark::State& state) {
         qint64 answered = -1;
         qint64 up = -1;
         bool failed = false;
-        watch.OnStep = [&](int m) {
-            if (m == check::Answered) {
+        watch.OnStep = [&](CheckMode m) {
+            if (m == CheckMode::Answered) {
                 answered = clock.nsecsElapsed();
-            } else if (m == check::Online) {
+            } else if (m == CheckMode::Online) {
                 up = clock.nsecsElapsed();
-            } else if (m == check::GiveUp || m == check::LinkLost) {
+            } else if (m == CheckMode::GiveUp || m == CheckMode::LinkLost) {
                 failed = true;
             }
         };

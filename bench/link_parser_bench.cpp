@@ -23,7 +23,7 @@ public:
     void LinkLabelWindow(LinkText) override {}
     void Message(MessageId) override {}
     void ApplyPitchValue(int) override {}
-    void DisCheckWindow(int) override {}
+    void DisCheckWindow(CheckMode) override {}
     void ShowNewVersionNotice() override {}
     void DeviceIDLabel(std::string_view) override {}
 };

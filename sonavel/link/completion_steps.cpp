@@ -5,9 +5,9 @@
 
 namespace dq5 {
 
-void LinkLifecycle::DisCheckWindow(int uMode) {
+void LinkLifecycle::DisCheckWindow(CheckMode uMode) {
     switch (uMode) {
-    case check::Online: {
+    case CheckMode::Online: {
         const int scene = store_.DeviceValue(MakeAddr(0, 86));
         observer_.SceneReported(scene > 1 ? 1 : scene);
         // Steps past 29 are the system module's.
@@ -34,17 +34,17 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         Publish();
         break;
     }
-    case check::RecallA:
-    case check::RecallB:
-        StartTransfer(uMode == check::RecallA ? 0 : HintFirstStep,
-                      uMode == check::RecallA ? FullReadSteps : HintSteps, false);
+    case CheckMode::RecallA:
+    case CheckMode::RecallB:
+        StartTransfer(uMode == CheckMode::RecallA ? 0 : HintFirstStep,
+                      uMode == CheckMode::RecallA ? FullReadSteps : HintSteps, false);
         view_.Label = LinkText::Loading;
         SendStep();
         flags_.LinkState = 0;
         Publish();
         break;
-    case check::SavedA:
-    case check::SavedB:
+    case CheckMode::SavedA:
+    case CheckMode::SavedB:
         observer_.PresetStored(uMode);
         flags_.LinkState = LinkOnline;
         view_.Label = LinkText::Online;
@@ -52,12 +52,12 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         view_.PcLinkShown = true;
         Publish();
         break;
-    case check::Answered:
+    case CheckMode::Answered:
         StartTransfer(0, FullReadSteps, false);
         if (settings_.ReadPlan) {
             if (settings_.ReadPlan->empty()) {
                 // Nothing to read: online right after the identity exchange.
-                flags_.StepState = 2;
+                flags_.StepState = StepState::DataIn;
                 stepPos_ = stepCount_;
             } else {
                 StartPlan(*settings_.ReadPlan);
@@ -73,21 +73,21 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         view_.Label = LinkText::Linking;
         Publish();
         break;
-    case check::PasswordChanged:
+    case CheckMode::PasswordChanged:
         break;
-    case check::WriteAll:
-    case check::WriteHint:
+    case CheckMode::WriteAll:
+    case CheckMode::WriteHint:
         if (flags_.LinkState != LinkOnline) {
             return;
         }
-        StartTransfer(uMode == check::WriteAll ? 0 : HintFirstStep,
-                      uMode == check::WriteAll ? FullWriteSteps : HintSteps, true);
+        StartTransfer(uMode == CheckMode::WriteAll ? 0 : HintFirstStep,
+                      uMode == CheckMode::WriteAll ? FullWriteSteps : HintSteps, true);
         view_.Label = LinkText::Downloading;
         flags_.LinkState = 0;
         SendStep();
         Publish();
         break;
-    case check::LinkLost:
+    case CheckMode::LinkLost:
         ReportLostChanges();
         searching_ = false;
         driver_->SetTimer1(false);
@@ -102,7 +102,7 @@ void LinkLifecycle::DisCheckWindow(int uMode) {
         view_.PcLinkShown = false;
         Publish();
         break;
-    case check::GiveUp:
+    case CheckMode::GiveUp:
         ReportLostChanges();
         searching_ = false;
         driver_->SetTimer1(false);

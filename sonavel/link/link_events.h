@@ -3,6 +3,7 @@
 // link as the windows show it, the processor's own data, and the two interfaces
 // the link core calls with them.
 
+#include "sonavel/link/link_state.h"
 #include "sonavel/link/transport.h"
 #include "sonavel/model/address.h"
 
@@ -96,7 +97,7 @@ public:
     // The processor's pitch (0/3) changed by itself: display only, nothing is sent.
     virtual void ApplyPitchValue(int value) = 0;
     // Runs a completion step.
-    virtual void DisCheckWindow(int uMode) = 0;
+    virtual void DisCheckWindow(CheckMode uMode) = 0;
     // The processor is not this model: offer the updater.
     virtual void ShowNewVersionNotice() = 0;
     // The device number arrived (ProcessorData::DeviceNumber holds it).
@@ -122,9 +123,9 @@ public:
     virtual void TransferFinished(int /*firstModule*/, int /*lastModule*/, bool /*write*/) {}
     // The processor acknowledged a stored preset (3 list A, 23 list B): the name
     // lists are shown again before the link label changes.
-    virtual void PresetStored(int /*uMode*/) {}
+    virtual void PresetStored(CheckMode /*uMode*/) {}
     // A completion step ran (0 after an unlink).
-    virtual void StepDone(int /*uMode*/) {}
+    virtual void StepDone(CheckMode /*uMode*/) {}
     virtual void Message(MessageId) {}
     // The link ended while `count` changes were shown but not acknowledged (not resent).
     virtual void ChangesNotSent(int /*count*/) {}

@@ -66,7 +66,7 @@ void LinkLifecycle::SetHold(bool on) {
     driver_->SetHoldTimer(on);
 }
 
-void LinkLifecycle::ArmPresetStore(int uMode) {
+void LinkLifecycle::ArmPresetStore(CheckMode uMode) {
     flags_.PendingMode = uMode;
     view_.Label = LinkText::Saving;
     flags_.LinkState = 0;

@@ -59,7 +59,7 @@ public:
     // Runs the send path's 20 ms tick and keeps the driver's timer in step.
     void HoldTimerTimer() override;
     void SendPacketStep(int NTotalstep, int mode);
-    void DisCheckWindow(int uMode) override;
+    void DisCheckWindow(CheckMode uMode) override;
 
     // HID controller: the vendor's devices after a change (and once at start).
     void HidCtlDeviceChange(const std::vector<HidDeviceInfo>& devices) override;
@@ -98,7 +98,7 @@ public:
     // an answer that was already there must not count.
     void ExpectAnswer() { flags_.AckReady = false; }
     // Marks the preset store step pending (LinkState 0, PendingMode 3 or 23).
-    void ArmPresetStore(int uMode);
+    void ArmPresetStore(CheckMode uMode);
 
     // Where the search may go; the selected serial entry starts from the
     // settings' index at every link.

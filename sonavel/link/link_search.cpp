@@ -28,7 +28,7 @@ void LinkLifecycle::LinkBtnClick(bool link) {
         plan_.clear();
         UpdateStatus();
         ShowStatus(false);
-        observer_.StepDone(0);
+        observer_.StepDone(CheckMode::None);
         return;
     }
     flags_.DeviceAnswered = false;
@@ -87,7 +87,7 @@ bool LinkLifecycle::LeaveSearch(CommType next) {
     if (settings_.Only && *settings_.Only != next) {
         driver_->SetTimer1(false);
         view_.Ended = LinkEnd::NoProcessor;
-        DisCheckWindow(check::GiveUp);
+        DisCheckWindow(CheckMode::GiveUp);
         return true;
     }
     return false;
@@ -96,7 +96,7 @@ bool LinkLifecycle::LeaveSearch(CommType next) {
 void LinkLifecycle::Timer1Timer() {
     ShowStatus(true);
     if (flags_.DeviceAnswered) {
-        DisCheckWindow(check::Answered);
+        DisCheckWindow(CheckMode::Answered);
         driver_->SetTimer2Interval(sender_.commType == CommType::Tcp ? Timer2TcpInterval
                                                                      : Timer2Interval);
         return;
@@ -154,7 +154,7 @@ void LinkLifecycle::Timer1Timer() {
         } else {
             searchCount_ = 0;
             view_.Ended = LinkEnd::NoProcessor;
-            DisCheckWindow(check::GiveUp);
+            DisCheckWindow(CheckMode::GiveUp);
             driver_->CloseTcp();
         }
         break;
@@ -189,11 +189,11 @@ void LinkLifecycle::HIDDeviceStaus(int Nindex) {
     }
     noHidSeen_ = true;
     if (flags_.LinkState == LinkOnline && sender_.commType == CommType::Hid) {
-        DisCheckWindow(check::LinkLost);
+        DisCheckWindow(CheckMode::LinkLost);
     } else if (flags_.LinkState != LinkOnline && sender_.commType == CommType::Hid) {
         if (settings_.Only && *settings_.Only == CommType::Hid) {
             view_.Ended = LinkEnd::NoProcessor;
-            DisCheckWindow(check::GiveUp);
+            DisCheckWindow(CheckMode::GiveUp);
             return;
         }
         sender_.commType = CommType::Serial;

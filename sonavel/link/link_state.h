@@ -10,33 +10,45 @@
 namespace dq5 {
 
 // Completion steps run by DisCheckWindow.
-namespace check {
-inline constexpr int Online = 1;
-inline constexpr int RecallA = 2;
-inline constexpr int SavedA = 3;
-inline constexpr int Answered = 4;
-inline constexpr int PasswordChanged = 5;
-inline constexpr int WriteAll = 6;
-inline constexpr int LinkLost = 7;
-inline constexpr int WriteHint = 8;
-inline constexpr int GiveUp = 9;
-inline constexpr int RecallB = 22;
-inline constexpr int SavedB = 23;
-} // namespace check
+enum class CheckMode : std::uint8_t {
+    None = 0,
+    Online = 1,
+    RecallA = 2,
+    SavedA = 3,
+    Answered = 4,
+    PasswordChanged = 5,
+    WriteAll = 6,
+    LinkLost = 7,
+    WriteHint = 8,
+    GiveUp = 9,
+    RecallB = 22,
+    SavedB = 23,
+};
+
+// Where a bulk transfer's step stands: answered or its data in, sent and waiting,
+// waited long, repeated once, or given up.
+enum class StepState : std::uint8_t {
+    Idle = 0, // also: given up
+    Answered = 1,
+    DataIn = 2,
+    Sent = 3,
+    Overdue = 4,
+    Repeated = 5,
+};
 
 inline constexpr int LinkOnline = 2;
 
 struct LinkFlags {
-    bool AckReady = false;    // the last frame sent has been answered
-    int PendingMode = 0;      // completion step to run on the next answer
-    int LinkState = 0;        // LinkOnline when online
-    int HoldTick = 0;         // 20 ms ticks, 50 to the second
-    int HoldMiss = 0;         // seconds without the awaited answer
+    bool AckReady = false;                   // the last frame sent has been answered
+    CheckMode PendingMode = CheckMode::None; // completion step to run on the next answer
+    int LinkState = 0;                       // LinkOnline when online
+    int HoldTick = 0;                        // 20 ms ticks, 50 to the second
+    int HoldMiss = 0;                        // seconds without the awaited answer
     bool HoldTimerOn = false; // the 20 ms tick runs; the driver stops it when this falls
     bool DeviceAnswered = false;
-    int StepState = 0;       // bulk transfer progress: 1 answer, 2 data frame
-    bool FrameError = false; // last frame cut short or bad checksum
-    int PresetIndex = 0;     // preset name requested last by the bulk transfer
+    dq5::StepState StepState = dq5::StepState::Idle; // bulk transfer progress
+    bool FrameError = false;                         // last frame cut short or bad checksum
+    int PresetIndex = 0; // preset name requested last by the bulk transfer
 };
 
 // Commands of the processor's system module (30).

@@ -38,7 +38,7 @@ std::string PresetNameText(std::span<const std::uint8_t> payload) {
 void ReceiveParser::Answered() {
     flags_.DeviceAnswered = true;
     flags_.AckReady = true;
-    flags_.StepState = 1;
+    flags_.StepState = StepState::Answered;
     ui_.Answered();
 }
 
@@ -117,7 +117,7 @@ void ReceiveParser::ComPortRxChar(std::span<const std::uint8_t> bytes) {
         RxWant = 0;
         RxHave = 0;
         ParseFrame(CommType::Serial, frame_);
-        flags_.StepState = 2;
+        flags_.StepState = StepState::DataIn;
     }
 }
 
@@ -201,7 +201,7 @@ void ReceiveParser::ParseFrame(CommType transport, std::span<const std::uint8_t>
         if (b[0] != FrameHead1) {
             return;
         }
-        flags_.StepState = 2;
+        flags_.StepState = StepState::DataIn;
     }
 
     // Never read past what arrived: the unit must hold the whole declared frame.
@@ -279,7 +279,7 @@ void ReceiveParser::ApplySystem(int module, int slot, std::span<const std::uint8
             std::copy(payload.begin(), payload.end(), sender_.PacketBuf.begin());
             sender_.SendPacktData(WriteMode, IdentityEchoAddr, static_cast<int>(payload.size()));
         } else {
-            ui_.DisCheckWindow(check::GiveUp);
+            ui_.DisCheckWindow(CheckMode::GiveUp);
             ui_.ShowNewVersionNotice();
         }
         return;

@@ -46,16 +46,16 @@ void SendPath::ArmCommand(ModuleAddr deviceAddr) {
         ui_.LinkLabelWindow(LinkText::Loading);
         flags_.LinkState = 0;
         flags_.HoldMiss = 0;
-        flags_.PendingMode = deviceAddr == PresetRecallA ? check::RecallA : check::RecallB;
+        flags_.PendingMode = deviceAddr == PresetRecallA ? CheckMode::RecallA : CheckMode::RecallB;
         break;
     case PresetSaveNameA:
-        flags_.PendingMode = check::SavedA;
+        flags_.PendingMode = CheckMode::SavedA;
         break;
     case PresetSaveNameB:
-        flags_.PendingMode = check::SavedB;
+        flags_.PendingMode = CheckMode::SavedB;
         break;
     default:
-        flags_.PendingMode = 0;
+        flags_.PendingMode = CheckMode::None;
         break;
     }
 }
@@ -90,18 +90,18 @@ void SendPath::HoldTimerTimer() {
     }
 
     // A recall or save waits for its answer; give up after about 51 seconds.
-    if (f.AckReady && f.PendingMode != 0) {
-        const int mode = f.PendingMode;
-        f.PendingMode = 0;
+    if (f.AckReady && f.PendingMode != CheckMode::None) {
+        const CheckMode mode = f.PendingMode;
+        f.PendingMode = CheckMode::None;
         ui_.DisCheckWindow(mode);
         f.HoldMiss = 0;
         f.HoldTick = 0;
-    } else if (f.PendingMode != 0 && f.HoldTick == TicksPerSecond) {
+    } else if (f.PendingMode != CheckMode::None && f.HoldTick == TicksPerSecond) {
         f.HoldTick = 0;
         if (++f.HoldMiss > PendingMisses) {
             f.HoldMiss = 0;
             f.HoldTimerOn = false;
-            ui_.DisCheckWindow(check::LinkLost);
+            ui_.DisCheckWindow(CheckMode::LinkLost);
         }
     }
 
@@ -131,7 +131,7 @@ void SendPath::HoldTimerTimer() {
         if (f.HoldMiss > KeepAliveMisses) {
             f.HoldMiss = 0;
             f.HoldTimerOn = false;
-            ui_.DisCheckWindow(check::LinkLost);
+            ui_.DisCheckWindow(CheckMode::LinkLost);
         }
     }
 }

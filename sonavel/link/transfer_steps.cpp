@@ -37,7 +37,7 @@ void LinkLifecycle::SendStep() {
     if (sender_.commType == CommType::Hid && stepPos_ <= LastModuleStep) {
         ++stepSub_;
     }
-    flags_.StepState = 3;
+    flags_.StepState = StepState::Sent;
     stepTicks_ = 0;
 }
 
@@ -88,19 +88,19 @@ void LinkLifecycle::Timer2Timer() {
     ShowStatus(true);
 
     const bool hid = sender_.commType == CommType::Hid;
-    int& state = flags_.StepState;
-    if (state == 2 || (state == 1 && transferWrite_)) {
+    StepState& state = flags_.StepState;
+    if (state == StepState::DataIn || (state == StepState::Answered && transferWrite_)) {
         if (stepPos_ >= stepCount_) {
             driver_->SetTimer2(false);
-            DisCheckWindow(check::Online);
-            state = 3;
+            DisCheckWindow(CheckMode::Online);
+            state = StepState::Sent;
             stepTicks_ = 0;
             return;
         }
         if (flags_.FrameError) {
             flags_.FrameError = false;
             ResendLast();
-            state = 3;
+            state = StepState::Sent;
             stepTicks_ = 0;
             return;
         }
@@ -132,12 +132,12 @@ void LinkLifecycle::Timer2Timer() {
             }
         }
         if (!plan_.empty() && stepPos_ >= stepCount_) {
-            state = 2; // the next tick ends the planned read
+            state = StepState::DataIn; // the next tick ends the planned read
             stepTicks_ = 0;
             return;
         }
         if (stepCount_ == HintSteps && stepPos_ >= HintSteps) {
-            state = 2;
+            state = StepState::DataIn;
             stepTicks_ = 0;
             return;
         }
@@ -145,7 +145,7 @@ void LinkLifecycle::Timer2Timer() {
             lastStep_ = stepPos_;
             lastBlock_ = 0;
             SendPacketStep(FinalCheckModule * 256, 0);
-            state = 3;
+            state = StepState::Sent;
             stepTicks_ = 0;
         } else {
             SendStep();
@@ -155,19 +155,19 @@ void LinkLifecycle::Timer2Timer() {
 
     // Every request, the first ones of a read included, gets one repeat (not over
     // HID) and is then given up: a processor that falls silent cannot hold the link.
-    if (state == 3 && stepTicks_ > 10) {
-        state = 4;
+    if (state == StepState::Sent && stepTicks_ > 10) {
+        state = StepState::Overdue;
         stepTicks_ = 0;
-    } else if (state == 4 && stepTicks_ > 20) {
+    } else if (state == StepState::Overdue && stepTicks_ > 20) {
         if (!hid) {
             ResendLast();
         }
-        state = 5;
+        state = StepState::Repeated;
         stepTicks_ = 0;
-    } else if (state == 5 && stepTicks_ >= 100) {
-        state = 0;
+    } else if (state == StepState::Repeated && stepTicks_ >= 100) {
+        state = StepState::Idle;
         view_.Ended = LinkEnd::TransferGivenUp;
-        DisCheckWindow(check::GiveUp);
+        DisCheckWindow(CheckMode::GiveUp);
     }
 }
 

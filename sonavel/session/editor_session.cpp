@@ -63,15 +63,15 @@ struct EditorSession::Impl : LinkObserver {
         Changed(MakeAddr(firstModule, 0), MakeAddr(lastModule, SlotRoom - 1),
                 ChangeCause::TransferDone);
     }
-    void PresetStored(int uMode) override {
-        const PresetList list = uMode == check::SavedA ? PresetList::A : PresetList::B;
+    void PresetStored(CheckMode uMode) override {
+        const PresetList list = uMode == CheckMode::SavedA ? PresetList::A : PresetList::B;
         Each([&](SessionObserver& o) { o.PresetNamesChanged(list); });
     }
-    void StepDone(int uMode) override {
-        if (uMode == check::SavedA || uMode == check::SavedB) {
+    void StepDone(CheckMode uMode) override {
+        if (uMode == CheckMode::SavedA || uMode == CheckMode::SavedB) {
             Tell(MessageId::PresetSaved,
-                 uMode == check::SavedA ? MessageOwner::SavePanel : MessageOwner::MainWindow);
-        } else if (uMode == check::PasswordChanged) {
+                 uMode == CheckMode::SavedA ? MessageOwner::SavePanel : MessageOwner::MainWindow);
+        } else if (uMode == CheckMode::PasswordChanged) {
             Tell(MessageId::PasswordChanged, MessageOwner::SystemPanel);
         }
     }
@@ -176,7 +176,7 @@ void EditorSession::WriteDeviceValue(ModuleAddr deviceAddr, HighLowData value) {
 bool EditorSession::Idle() const {
     const LinkLifecycle& l = impl_->lifecycle;
     const LinkFlags& f = l.Flags();
-    return f.LinkState == LinkOnline && f.AckReady && f.PendingMode == 0 &&
+    return f.LinkState == LinkOnline && f.AckReady && f.PendingMode == CheckMode::None &&
            impl_->lifecycle.Send().Queue().Empty();
 }
 
@@ -249,7 +249,7 @@ bool EditorSession::StorePreset(PresetList list, int index, std::string_view nam
     l.ExpectAnswer();
     l.Sender().SendStrData(list == PresetList::A ? PresetSaveNameA : PresetSaveNameB,
                            std::string_view(text));
-    l.ArmPresetStore(list == PresetList::A ? check::SavedA : check::SavedB);
+    l.ArmPresetStore(list == PresetList::A ? CheckMode::SavedA : CheckMode::SavedB);
     return true;
 }
 
@@ -319,12 +319,13 @@ FileResult EditorSession::SaveFile(FileKind kind, const std::filesystem::path& p
 }
 
 void EditorSession::WriteAll(FileKind kind) {
-    impl_->lifecycle.DisCheckWindow(kind == FileKind::Param ? check::WriteAll : check::WriteHint);
+    impl_->lifecycle.DisCheckWindow(kind == FileKind::Param ? CheckMode::WriteAll
+                                                            : CheckMode::WriteHint);
 }
 
 void EditorSession::ReadAll() {
     if (impl_->lifecycle.Online()) {
-        impl_->lifecycle.DisCheckWindow(check::RecallA);
+        impl_->lifecycle.DisCheckWindow(CheckMode::RecallA);
     }
 }
 
@@ -355,7 +356,7 @@ void EditorSession::ChangePanelPassword(std::string_view text) {
     impl_->data.PanelPassword = std::string(text);
     impl_->lifecycle.Sender().SendStrData(MakeAddr(SystemModule, 5), text);
     if (impl_->lifecycle.Online()) {
-        impl_->lifecycle.DisCheckWindow(check::PasswordChanged);
+        impl_->lifecycle.DisCheckWindow(CheckMode::PasswordChanged);
     }
 }
 

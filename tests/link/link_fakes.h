@@ -27,8 +27,8 @@ public:
     void TransferFinished(int first, int count, bool write) override {
         transfers.push_back({first, count, write});
     }
-    void PresetStored(int uMode) override { stored.push_back(uMode); }
-    void StepDone(int uMode) override { checks.push_back(uMode); }
+    void PresetStored(CheckMode uMode) override { stored.push_back(uMode); }
+    void StepDone(CheckMode uMode) override { checks.push_back(uMode); }
     void Message(MessageId id) override { messages.push_back(id); }
     void WrongModel() override { notice = true; }
     void DeviceNumberChanged(const std::string& t) override { deviceId = t; }
@@ -42,8 +42,8 @@ public:
     std::vector<LinkText> labels;
     int searches = 0;
     std::vector<Transfer> transfers;
-    std::vector<int> stored;
-    std::vector<int> checks;
+    std::vector<CheckMode> stored;
+    std::vector<CheckMode> checks;
     std::vector<MessageId> messages;
     bool notice = false;
     std::string deviceId;

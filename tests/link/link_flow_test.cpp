@@ -54,10 +54,10 @@ TEST_P(LinkFlowTest, AcknowledgementDrainsQueueOneByOne) {
 
 TEST_P(LinkFlowTest, StatusFrameAnswersPollAndRecallCompletes) {
     path.SendDatatoMCU(Selection{}, PresetRecallB, 4);
-    EXPECT_EQ(flags.PendingMode, check::RecallB);
+    EXPECT_EQ(flags.PendingMode, CheckMode::RecallB);
     Receive(*BuildPacket(WriteMode, MakeAddr(48, 0), Bytes(12, 0)));
     path.HoldTimerTimer();
-    EXPECT_EQ(ui.checks, std::vector<int>{check::RecallB});
+    EXPECT_EQ(ui.checks, std::vector<CheckMode>{CheckMode::RecallB});
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, LinkFlowTest,

@@ -126,7 +126,7 @@ protected:
     FakeDriver driver;
     LinkLifecycle link{store, data, obs};
     RecordingTransport hid, serial, tcp;
-    std::vector<int>& checks = obs.checks;
+    std::vector<CheckMode>& checks = obs.checks;
     bool silent = false;
     bool corruptNext = false;
 };
@@ -142,7 +142,7 @@ TEST_F(LifecycleTest, SerialFullReadRequestsEveryStepInOrderAndGoesOnline) {
     // The model string is echoed back to 30/23, unchanged.
     EXPECT_EQ(AnswerAll(), std::vector<std::string>{"P 183 7703 81 79 82 45 68 81 53 1 2"});
     link.Timer1Timer();
-    EXPECT_EQ(checks, std::vector<int>{check::Answered});
+    EXPECT_EQ(checks, std::vector<CheckMode>{CheckMode::Answered});
     EXPECT_EQ(driver.interval2, Timer2Interval);
     EXPECT_FALSE(driver.timer1);
 
@@ -183,7 +183,7 @@ TEST_F(LifecycleTest, HidReadsModulesInBlocksOf25) {
 TEST_F(LifecycleTest, FullWriteSendsModules0To28ThenReadsModule25) {
     GoOnline();
     store.SetDeviceValue(MakeAddr(2, 30), 0x1234);
-    link.DisCheckWindow(check::WriteAll);
+    link.DisCheckWindow(CheckMode::WriteAll);
     EXPECT_FALSE(link.Online());
     const auto requests = RunTransfer();
     ASSERT_EQ(requests.size(), 30u);
@@ -244,7 +244,7 @@ TEST_F(LifecycleTest, ListBRecallReReadsModules22To24Only) {
     EXPECT_EQ(AnswerAll(), std::vector<std::string>{"S 183 7714 3"});
     EXPECT_EQ(obs.view.Label, LinkText::Loading);
     link.HoldTimerTimer();
-    EXPECT_EQ(checks, std::vector<int>{check::RecallB});
+    EXPECT_EQ(checks, std::vector<CheckMode>{CheckMode::RecallB});
     EXPECT_FALSE(driver.hold);
     const auto requests = RunTransfer();
     EXPECT_EQ(requests,
@@ -254,7 +254,7 @@ TEST_F(LifecycleTest, ListBRecallReReadsModules22To24Only) {
 
 struct RecallCase {
     bool hid;
-    int mode; // check::RecallA or check::RecallB
+    CheckMode mode; // RecallA or RecallB
 };
 
 class RecallTest : public LifecycleTest, public ::testing::WithParamInterface<RecallCase> {};
@@ -270,7 +270,7 @@ TEST_P(RecallTest, ReReadRequestsEachBlockOnceAndGoesOnline) {
     EXPECT_FALSE(driver.hold);
     EXPECT_EQ(obs.view.Label, LinkText::Loading);
     std::vector<std::string> expected;
-    if (c.mode == check::RecallA) {
+    if (c.mode == CheckMode::RecallA) {
         expected = ExpectedFullRead(c.hid);
     } else {
         for (int m = 22; m <= 24; ++m) {
@@ -281,14 +281,14 @@ TEST_P(RecallTest, ReReadRequestsEachBlockOnceAndGoesOnline) {
     }
     EXPECT_EQ(RunTransfer(), expected);
     EXPECT_TRUE(link.Online());
-    EXPECT_EQ(checks, (std::vector<int>{c.mode, check::Online}));
+    EXPECT_EQ(checks, (std::vector<CheckMode>{c.mode, CheckMode::Online}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecallTest,
-                         ::testing::Values(RecallCase{false, check::RecallA},
-                                           RecallCase{false, check::RecallB},
-                                           RecallCase{true, check::RecallA},
-                                           RecallCase{true, check::RecallB}));
+                         ::testing::Values(RecallCase{false, CheckMode::RecallA},
+                                           RecallCase{false, CheckMode::RecallB},
+                                           RecallCase{true, CheckMode::RecallA},
+                                           RecallCase{true, CheckMode::RecallB}));
 
 TEST_F(LifecycleTest, CorruptedReplyIsRequestedAgain) {
     link.HidCtlDeviceChange({Dq5Hid});
@@ -366,7 +366,7 @@ TEST_P(SilenceTest, UnansweredRequestIsRepeatedThenGivenUp) {
     if (c.repeats) {
         EXPECT_EQ(repeatTick, 32); // about 1.6 s at 50 ms
     }
-    EXPECT_EQ(checks, (std::vector<int>{check::Answered, check::GiveUp}));
+    EXPECT_EQ(checks, (std::vector<CheckMode>{CheckMode::Answered, CheckMode::GiveUp}));
     EXPECT_FALSE(driver.timer2);
     EXPECT_EQ(obs.view.Label, LinkText::Offline);
     EXPECT_EQ(obs.view.Ended, LinkEnd::TransferGivenUp);
@@ -398,7 +398,7 @@ TEST_P(SilenceTest, FirstRequestOfTheReadIsBounded) {
         link.Timer2Timer();
         sent += static_cast<int>(TakeWritten().size());
     }
-    EXPECT_EQ(checks, (std::vector<int>{check::Answered, check::GiveUp}));
+    EXPECT_EQ(checks, (std::vector<CheckMode>{CheckMode::Answered, CheckMode::GiveUp}));
     EXPECT_EQ(sent, c.comm == CommType::Hid ? 0 : 1);
     EXPECT_EQ(ticks, 11 + 21 + 100); // about 6.6 s at 50 ms, 21 s at 160 ms
     EXPECT_EQ(obs.view.Ended, LinkEnd::TransferGivenUp);
@@ -423,7 +423,7 @@ TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     EXPECT_TRUE(checks.empty());
     link.Timer1Timer();
     EXPECT_TRUE(AnswerAll().empty());
-    EXPECT_EQ(checks, std::vector<int>{check::GiveUp});
+    EXPECT_EQ(checks, std::vector<CheckMode>{CheckMode::GiveUp});
     EXPECT_FALSE(driver.timer1);
     EXPECT_GE(driver.tcpCloses, 1);
     EXPECT_EQ(obs.view.Ended, LinkEnd::NoProcessor);
@@ -490,7 +490,7 @@ TEST_F(LifecycleTest, SilentSearchGoesHidThenEachSerialPortThenTcp) {
     }
     link.Timer1Timer();
     EXPECT_TRUE(AnswerAll().empty());
-    EXPECT_EQ(checks, std::vector<int>{check::GiveUp});
+    EXPECT_EQ(checks, std::vector<CheckMode>{CheckMode::GiveUp});
     EXPECT_FALSE(driver.timer1);
     EXPECT_EQ(obs.view.Label, LinkText::Offline);
 }
@@ -501,7 +501,7 @@ TEST_F(LifecycleTest, WrongModelEndsTheSearch) {
     link.Timer1Timer();
     TakeWritten();
     Deliver(Frame(30, 22, {'Q', 'O', 'R', '-', 'D', 'Q', '4'}));
-    EXPECT_EQ(checks, std::vector<int>{check::GiveUp});
+    EXPECT_EQ(checks, std::vector<CheckMode>{CheckMode::GiveUp});
     EXPECT_TRUE(obs.notice);
     EXPECT_EQ(obs.view.Ended, LinkEnd::WrongModel);
     EXPECT_FALSE(driver.timer1);
@@ -509,8 +509,8 @@ TEST_F(LifecycleTest, WrongModelEndsTheSearch) {
 }
 
 TEST_F(LifecycleTest, WriteOnlyWhenOnline) {
-    link.DisCheckWindow(check::WriteAll);
-    link.DisCheckWindow(check::WriteHint);
+    link.DisCheckWindow(CheckMode::WriteAll);
+    link.DisCheckWindow(CheckMode::WriteHint);
     EXPECT_TRUE(TakeWritten().empty());
     EXPECT_FALSE(driver.timer2);
     EXPECT_TRUE(checks.empty());
@@ -519,7 +519,7 @@ TEST_F(LifecycleTest, WriteOnlyWhenOnline) {
 TEST_F(LifecycleTest, HidRemovalWhileOnlineEndsTheLink) {
     ASSERT_NO_FATAL_FAILURE(GoOnline(true));
     link.HidCtlDeviceChange({});
-    EXPECT_EQ(checks, std::vector<int>{check::LinkLost});
+    EXPECT_EQ(checks, std::vector<CheckMode>{CheckMode::LinkLost});
     EXPECT_FALSE(link.Online());
     EXPECT_FALSE(driver.hold);
     // Later removals are left to the keep-alive.
@@ -543,7 +543,7 @@ TEST_F(LifecycleTest, SilentProcessorIsLostFiveSecondsAfterTheFirstUnansweredPol
             lost = t;
         }
     }
-    EXPECT_EQ(checks, std::vector<int>{check::LinkLost});
+    EXPECT_EQ(checks, std::vector<CheckMode>{CheckMode::LinkLost});
     EXPECT_EQ(lost - firstPoll, 5 * TicksPerSecond);
     EXPECT_FALSE(driver.hold);
 }

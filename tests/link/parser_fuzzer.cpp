@@ -41,7 +41,7 @@ public:
     void Message(MessageId) override {}
     void ApplyPitchValue(int) override {}
     // A wrong model ends the link; a new search restarts the readers.
-    void DisCheckWindow(int) override {
+    void DisCheckWindow(CheckMode) override {
         if (parser != nullptr) {
             parser->ResetReaders();
         }

@@ -54,7 +54,7 @@ const Bytes kValueFrame{0xF5, 0xC0, 0x06, 0xB7, 0x00, 0x05, 0x34, 0x12, 0xF7};
 TEST_F(ParserTest, SerialSkipsNoiseInOneEvent) {
     parser.ComPortRxChar(Concat({{0x00, 0x11}, kValueFrame}));
     EXPECT_EQ(store.DeviceValue(MakeAddr(0, 5)), 0x1234);
-    EXPECT_EQ(flags.StepState, 2);
+    EXPECT_EQ(flags.StepState, StepState::DataIn);
     EXPECT_EQ(parser.RxState, 0);
 }
 
@@ -75,7 +75,7 @@ TEST_F(ParserTest, SerialAcknowledgements) {
     parser.ComPortRxChar(Bytes{0xBB});
     EXPECT_TRUE(flags.AckReady);
     EXPECT_TRUE(flags.DeviceAnswered);
-    EXPECT_EQ(flags.StepState, 1);
+    EXPECT_EQ(flags.StepState, StepState::Answered);
 }
 
 TEST_F(ParserTest, SerialTwoUnitsInOneEvent) {
@@ -111,7 +111,7 @@ TEST_F(ParserTest, SerialChecksumFailureIsSilent) {
 TEST_F(ParserTest, HidModeByteNotChecked) {
     Feed(CommType::Hid, {0xF5, 0xC0, 0x06, 0xB0, 0x1E, 0x03, 0x01, 0x00, 0xC7});
     EXPECT_EQ(store.DeviceValue(MakeAddr(30, 3)), 1);
-    EXPECT_EQ(flags.StepState, 2);
+    EXPECT_EQ(flags.StepState, StepState::DataIn);
 }
 
 TEST_F(ParserTest, HidIgnoresOtherDevices) {
@@ -229,7 +229,7 @@ TEST_F(ParserTest, WrongModelEndsLink) {
     for (const auto& model : {Text("QOR-DQ4"), Text("QOR")}) {
         ui.checks.clear();
         Feed(CommType::Serial, Packet(WriteMode, MakeAddr(30, 22), model));
-        EXPECT_EQ(ui.checks, std::vector<int>{check::GiveUp});
+        EXPECT_EQ(ui.checks, std::vector<CheckMode>{CheckMode::GiveUp});
     }
     EXPECT_EQ(ui.notices, 2);
     EXPECT_TRUE(wire.writes.empty());
@@ -272,7 +272,7 @@ TEST_F(ParserTest, StatusFrameUpdatesPitchOnce) {
     Feed(CommType::Hid, StatusFrame(9));
     EXPECT_TRUE(flags.AckReady);
     EXPECT_TRUE(flags.DeviceAnswered);
-    EXPECT_EQ(flags.StepState, 1);
+    EXPECT_EQ(flags.StepState, StepState::Answered);
     EXPECT_EQ(store.DeviceValue(MakeAddr(0, 3)), 9);
     flags.AckReady = false;
     Feed(CommType::Hid, StatusFrame(9));

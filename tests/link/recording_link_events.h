@@ -13,14 +13,14 @@ public:
     void LinkLabelWindow(LinkText text) override { labels.push_back(text); }
     void Message(MessageId id) override { messages.push_back(id); }
     void ApplyPitchValue(int value) override { pitch.push_back(value); }
-    void DisCheckWindow(int uMode) override { checks.push_back(uMode); }
+    void DisCheckWindow(CheckMode uMode) override { checks.push_back(uMode); }
     void ShowNewVersionNotice() override { ++notices; }
     void DeviceIDLabel(std::string_view text) override { deviceId = std::string(text); }
 
     std::vector<LinkText> labels;
     std::vector<MessageId> messages;
     std::vector<int> pitch;
-    std::vector<int> checks;
+    std::vector<CheckMode> checks;
     int notices = 0;
     std::string deviceId;
 };

@@ -112,14 +112,14 @@ TEST_F(SendPathTest, RecallWhileIdleArmsCompletionStep) {
     EXPECT_EQ(Last(), (Bytes{0xF5, 0xC0, 0x06, 0xB7, 0x1E, 0x02, 0x03, 0x00, 0xCF}));
     EXPECT_EQ(ui.labels, std::vector<LinkText>{LinkText::Loading});
     EXPECT_EQ(flags.LinkState, 0);
-    EXPECT_EQ(flags.PendingMode, check::RecallA);
+    EXPECT_EQ(flags.PendingMode, CheckMode::RecallA);
 
     Ticks(10);
     EXPECT_TRUE(ui.checks.empty());
     flags.AckReady = true;
     Ticks(1);
-    EXPECT_EQ(ui.checks, std::vector<int>{check::RecallA});
-    EXPECT_EQ(flags.PendingMode, 0);
+    EXPECT_EQ(ui.checks, std::vector<CheckMode>{CheckMode::RecallA});
+    EXPECT_EQ(flags.PendingMode, CheckMode::None);
 }
 
 TEST_F(SendPathTest, RecallWhileBusyIsQueuedWithoutCompletion) {
@@ -129,7 +129,7 @@ TEST_F(SendPathTest, RecallWhileBusyIsQueuedWithoutCompletion) {
     flags.AckReady = true;
     Ticks(1);
     EXPECT_EQ(Last(), Frame(WriteMode, PresetRecallA, 3));
-    EXPECT_EQ(flags.PendingMode, 0);
+    EXPECT_EQ(flags.PendingMode, CheckMode::None);
     EXPECT_EQ(flags.LinkState, LinkOnline);
     EXPECT_TRUE(ui.labels.empty());
 }
@@ -137,13 +137,15 @@ TEST_F(SendPathTest, RecallWhileBusyIsQueuedWithoutCompletion) {
 TEST_F(SendPathTest, CommandTable) {
     struct Case {
         ModuleAddr addr;
-        int pending;
+        CheckMode pending;
         int linkState;
     };
-    for (const Case c : {Case{PresetRecallA, 2, 0}, Case{PresetSaveNameA, 3, 2},
-                         Case{PresetRecallB, 22, 0}, Case{PresetSaveNameB, 23, 2}, Case{A, 0, 2}}) {
+    for (const Case c :
+         {Case{PresetRecallA, CheckMode::RecallA, 0}, Case{PresetSaveNameA, CheckMode::SavedA, 2},
+          Case{PresetRecallB, CheckMode::RecallB, 0}, Case{PresetSaveNameB, CheckMode::SavedB, 2},
+          Case{A, CheckMode::None, 2}}) {
         GoOnline();
-        flags.PendingMode = 99;
+        flags.PendingMode = CheckMode::WriteHint;
         path.SendDatatoMCU(sel, c.addr, 1);
         EXPECT_EQ(flags.PendingMode, c.pending) << c.addr;
         EXPECT_EQ(flags.LinkState, c.linkState) << c.addr;
@@ -193,7 +195,7 @@ TEST_F(SendPathTest, KeepAliveTimeline) {
     // Poll after 1 s, repeats 2 s and 4 s after it, lost 5 s after it.
     EXPECT_EQ(pollTicks, (std::vector<int>{50, 150, 250}));
     EXPECT_EQ(lostAt, 300);
-    EXPECT_EQ(ui.checks, std::vector<int>{check::LinkLost});
+    EXPECT_EQ(ui.checks, std::vector<CheckMode>{CheckMode::LinkLost});
     EXPECT_FALSE(flags.HoldTimerOn);
 }
 
@@ -213,7 +215,7 @@ TEST_F(SendPathTest, UnansweredFrameWithQueueDoesNotRepeatPoll) {
     path.SendDatatoMCU(sel, B, 2);
     Ticks(300);
     EXPECT_EQ(wire.writes.size(), 1u);
-    EXPECT_EQ(ui.checks, std::vector<int>{check::LinkLost});
+    EXPECT_EQ(ui.checks, std::vector<CheckMode>{CheckMode::LinkLost});
     EXPECT_EQ(path.Queue().Size(), 1) << "queued entries stay";
 }
 
@@ -228,7 +230,7 @@ TEST_F(SendPathTest, PendingTimesOutAfterAbout51Seconds) {
         }
     }
     EXPECT_EQ(lostAt, 51 * 50);
-    EXPECT_EQ(ui.checks, std::vector<int>{check::LinkLost});
+    EXPECT_EQ(ui.checks, std::vector<CheckMode>{CheckMode::LinkLost});
     EXPECT_EQ(wire.writes.size(), 1u) << "no polls while pending";
 }
 

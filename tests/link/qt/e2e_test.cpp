@@ -385,9 +385,9 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkAfterThreeUnansweredPolls) {
     ProcessorData data;
     // The simulator's log at the moment the link is declared lost.
     struct Watch : RecordingObserver {
-        void StepDone(int m) override {
+        void StepDone(CheckMode m) override {
             RecordingObserver::StepDone(m);
-            if (m == check::LinkLost) {
+            if (m == CheckMode::LinkLost) {
                 logAtLoss = SimLog(logPath);
                 lost = true;
             }
@@ -410,7 +410,8 @@ TEST_F(E2eTest, SilentProcessorEndsTheLinkAfterThreeUnansweredPolls) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return obs.lost; }, 40000))
         << "the link was not declared lost";
 
-    EXPECT_EQ(obs.checks, (std::vector<int>{check::Answered, check::Online, check::LinkLost}));
+    EXPECT_EQ(obs.checks, (std::vector<CheckMode>{CheckMode::Answered, CheckMode::Online,
+                                                  CheckMode::LinkLost}));
     // What reached the processor after its last answer: the poll and its two repetitions.
     std::vector<std::string> unanswered;
     for (const QJsonObject& o : obs.logAtLoss) {

@@ -42,7 +42,7 @@ TEST(HidLinkTest, OnlineOverHidThenUnplugLogsErrorsAndEndsTheLink) {
     RecordingObserver obs;
     LinkLifecycle link(store, data, obs);
     TForm3 form(link);
-    const std::vector<int>& checks = obs.checks;
+    const std::vector<CheckMode>& checks = obs.checks;
     form.StartHidWatch(0);
     ASSERT_TRUE(link.HidFound());
     ASSERT_EQ(link.DevList().size(), 1u);
@@ -60,7 +60,7 @@ TEST(HidLinkTest, OnlineOverHidThenUnplugLogsErrorsAndEndsTheLink) {
     EXPECT_TRUE(Has(form.History(), "WRITE ERROR: "));
     form.HidCtlDeviceChange();
     EXPECT_TRUE(Has(form.History(), "Removal of DQ5 (simulated)Device VID=1984 PID=0419"));
-    EXPECT_EQ(checks.back(), check::LinkLost);
+    EXPECT_EQ(checks.back(), CheckMode::LinkLost);
     EXPECT_FALSE(link.Online());
 }
 

@@ -139,7 +139,7 @@ public:
         return done();
     }
 
-    bool RunUntilCheck(int mode, double seconds = 30.0) {
+    bool RunUntilCheck(CheckMode mode, double seconds = 30.0) {
         Checks.clear();
         return Run([&] { return std::find(Checks.begin(), Checks.end(), mode) != Checks.end(); },
                    seconds);
@@ -147,7 +147,7 @@ public:
 
     // LinkObserver
     void WrongModel() override { NewVersionNotice = true; }
-    void StepDone(int mode) override { Checks.push_back(mode); }
+    void StepDone(CheckMode mode) override { Checks.push_back(mode); }
     // LinkDriver
     void SetTimer1(bool on) override { timer1_ = on; }
     void SetTimer2(bool on) override { timer2_ = on; }
@@ -189,7 +189,7 @@ public:
     FdTransport tcp{false};
     ProcessorData Data;
     LinkLifecycle lc{Store, Data, *this};
-    std::vector<int> Checks;
+    std::vector<CheckMode> Checks;
     bool NewVersionNotice = false;
 
 private:
@@ -398,8 +398,8 @@ TEST_P(SimE2e, FullWriteReachesTheSimulator) {
             pc.Store.SetDeviceValue(MakeAddr(m, s), static_cast<HighLowData>(rng() & 0xFFFF));
         }
     }
-    pc.lc.DisCheckWindow(check::WriteAll);
-    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    pc.lc.DisCheckWindow(CheckMode::WriteAll);
+    ASSERT_TRUE(pc.RunUntilCheck(CheckMode::Online));
     pc.lc.LinkBtnClick(false); // leaving notice
     ASSERT_EQ(sim.Stop(), 0);
 
@@ -418,7 +418,7 @@ TEST_P(SimE2e, FullWriteReachesTheSimulator) {
 TEST_P(SimE2e, PresetStoreAndRecall) {
     StartSim({});
     ASSERT_TRUE(LinkOnline());
-    auto store = [this](ModuleAddr addr, int index, const std::string& name, int mode) {
+    auto store = [this](ModuleAddr addr, int index, const std::string& name, CheckMode mode) {
         std::string text{static_cast<char>(index), '\0'};
         pc.lc.ExpectAnswer();
         pc.lc.Sender().SendStrData(addr, text + name);
@@ -432,23 +432,23 @@ TEST_P(SimE2e, PresetStoreAndRecall) {
 
     // List A: the whole state, names re-read after the recall.
     const int before = pc.Store.DeviceValue(MakeAddr(25, 3));
-    ASSERT_TRUE(store(PresetSaveNameA, 3, "Stage", check::SavedA));
+    ASSERT_TRUE(store(PresetSaveNameA, 3, "Stage", CheckMode::SavedA));
     ASSERT_TRUE(change(MakeAddr(25, 3), before + 1));
     ASSERT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before + 1);
     pc.lc.Send().SendDatatoMCU(Selection{}, PresetRecallA, 3);
-    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    ASSERT_TRUE(pc.RunUntilCheck(CheckMode::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before);
     EXPECT_EQ(pc.Store.DeviceValue(PresetRecallA), 3);
     EXPECT_EQ(Trim(pc.Data.PresetNamesA[3]), "Stage");
 
     // List B: modules 22 to 24 only, and only they are read again.
     const int hint = pc.Store.DeviceValue(MakeAddr(22, 3));
-    ASSERT_TRUE(store(PresetSaveNameB, 1, "Vox", check::SavedB));
+    ASSERT_TRUE(store(PresetSaveNameB, 1, "Vox", CheckMode::SavedB));
     ASSERT_TRUE(change(MakeAddr(22, 3), hint + 5));
     ASSERT_TRUE(change(MakeAddr(25, 3), before + 2));
     const std::size_t mark = Received().size();
     pc.lc.Send().SendDatatoMCU(Selection{}, PresetRecallB, 1);
-    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    ASSERT_TRUE(pc.RunUntilCheck(CheckMode::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(22, 3)), hint);
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(25, 3)), before + 2);
 
@@ -476,8 +476,8 @@ TEST_P(SimE2e, EqResetCommandSurvivesAReRead) {
     // Module 26 is not remapped: the editor address is the device address.
     pc.lc.Send().SendDatatoMCU(Selection{}, MakeAddr(26, EqResetSlot[11]), 1);
     ASSERT_TRUE(pc.Run([this] { return pc.lc.Flags().AckReady; }));
-    pc.lc.DisCheckWindow(check::RecallA); // read everything again
-    ASSERT_TRUE(pc.RunUntilCheck(check::Online));
+    pc.lc.DisCheckWindow(CheckMode::RecallA); // read everything again
+    ASSERT_TRUE(pc.RunUntilCheck(CheckMode::Online));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(11, gain)), EqBandDefault(11, 3, 2));
     EXPECT_EQ(pc.Store.DeviceValue(MakeAddr(10, gain)), 170) << "the sing scene keeps its bands";
 }
@@ -485,7 +485,7 @@ TEST_P(SimE2e, EqResetCommandSurvivesAReRead) {
 TEST_P(SimE2e, WrongModelEndsTheSearch) {
     StartSim({"--model", "QOR-DQ4"});
     pc.Link(GetParam().Type, sim.Endpoints());
-    ASSERT_TRUE(pc.RunUntilCheck(check::GiveUp));
+    ASSERT_TRUE(pc.RunUntilCheck(CheckMode::GiveUp));
     EXPECT_TRUE(pc.NewVersionNotice);
     EXPECT_FALSE(pc.lc.Online());
     const auto trail = RequestTrail(Received());
