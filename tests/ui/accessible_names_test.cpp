@@ -103,14 +103,12 @@ protected:
         setup.ProgramDir = dir.path();
         setup.ScreenWidth = 1920;
         setup.ScreenHeight = 1080;
-        win = std::make_unique<TForm1>(session, setup);
-        stub = std::make_unique<StubDispatch>(*win);
-        win->SetDispatch(stub.get());
-        sys = std::make_unique<TForm4>(win->Kit(), nullptr);
-        save = std::make_unique<TForm5>(win->Kit(), nullptr);
-        input = std::make_unique<TForm6>(win->Kit(), nullptr);
-        notice = std::make_unique<TForm7>(nullptr);
-        win->AttachPanels(sys.get(), save.get(), input.get(), notice.get());
+        stubbed = std::make_unique<StubbedWindow>(session, setup);
+        win = stubbed->Main.get();
+        sys = stubbed->Sys.get();
+        save = stubbed->Save.get();
+        input = stubbed->Input.get();
+        notice = stubbed->Notice.get();
         win->show();
         ASSERT_TRUE(win->State().StartupDone);
         ASSERT_EQ(win->State().Language, Chinese);
@@ -126,12 +124,12 @@ protected:
 
     QTemporaryDir dir;
     EditorSession session;
-    std::unique_ptr<TForm1> win;
-    std::unique_ptr<StubDispatch> stub;
-    std::unique_ptr<TForm4> sys;
-    std::unique_ptr<TForm5> save;
-    std::unique_ptr<TForm6> input;
-    std::unique_ptr<TForm7> notice;
+    std::unique_ptr<StubbedWindow> stubbed;
+    TForm1* win = nullptr;
+    TForm4* sys = nullptr;
+    TForm5* save = nullptr;
+    TForm6* input = nullptr;
+    TForm7* notice = nullptr;
 };
 
 TEST_F(AccessibleNamesWindowTest, MasterVolumesAreToldApartInBothLanguages) {

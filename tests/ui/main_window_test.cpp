@@ -48,14 +48,12 @@ protected:
             setup.ScreenWidth = 1920;
             setup.ScreenHeight = 1080;
         }
-        win = std::make_unique<TForm1>(session, setup);
-        stub = std::make_unique<StubDispatch>(*win);
-        win->SetDispatch(stub.get());
-        sys = std::make_unique<TForm4>(win->Kit(), nullptr);
-        save = std::make_unique<TForm5>(win->Kit(), nullptr);
-        input = std::make_unique<TForm6>(win->Kit(), nullptr);
-        notice = std::make_unique<TForm7>(nullptr);
-        win->AttachPanels(sys.get(), save.get(), input.get(), notice.get());
+        stubbed = std::make_unique<StubbedWindow>(session, setup);
+        win = stubbed->Main.get();
+        sys = stubbed->Sys.get();
+        save = stubbed->Save.get();
+        input = stubbed->Input.get();
+        notice = stubbed->Notice.get();
         win->show();
         ASSERT_TRUE(win->State().StartupDone);
     }
@@ -76,12 +74,12 @@ protected:
 
     QTemporaryDir dir;
     EditorSession session;
-    std::unique_ptr<TForm1> win;
-    std::unique_ptr<StubDispatch> stub;
-    std::unique_ptr<TForm4> sys;
-    std::unique_ptr<TForm5> save;
-    std::unique_ptr<TForm6> input;
-    std::unique_ptr<TForm7> notice;
+    std::unique_ptr<StubbedWindow> stubbed;
+    TForm1* win = nullptr;
+    TForm4* sys = nullptr;
+    TForm5* save = nullptr;
+    TForm6* input = nullptr;
+    TForm7* notice = nullptr;
 };
 
 TEST_F(MainWindowTest, TagExamplesHoldOnTheWidgets) {
@@ -110,7 +108,7 @@ TEST_F(MainWindowTest, EveryBoundNameExistsInItsWindowWithItsKind) {
         ASSERT_NE(w, nullptr) << d.Name;
         EXPECT_EQ(w->objectName().toStdString(), d.Name);
         EXPECT_EQ(KindOf(w), d.Kind) << d.Name;
-        const QWidget* owners[] = {win.get(), sys.get(), save.get(), input.get()};
+        const QWidget* owners[] = {win, sys, save, input};
         const QWidget* owner = owners[static_cast<int>(d.Form)];
         EXPECT_EQ(w->window(), owner) << d.Name;
     }
@@ -285,7 +283,7 @@ TEST_F(MainWindowTest, MasterVolumeKeysActOnlyOutsideTextEdits) {
     music->SetPosition(5);
     int changes = 0;
     QObject::connect(music, &Slider::Changed, [&] { ++changes; });
-    QApplication::setActiveWindow(win.get());
+    QApplication::setActiveWindow(win);
     // Typed into a name or a value edit, the letters are text only.
     for (const char* edit : {"PresetMode2Edit", "MusFreEdit1"}) {
         auto* e = W<EditBox>(edit);
@@ -332,7 +330,7 @@ TEST_F(MainWindowTest, OpensWithinTheFreeScreenAreaAndKeepsItsMinimum) {
         EXPECT_LE(win->layout()->totalMinimumSize().height(), c.Minimum.height());
         QApplication::processEvents();
         const QWidget* view = win->View();
-        EXPECT_LE(view->mapTo(win.get(), QPoint(0, view->height())).y(), win->height());
+        EXPECT_LE(view->mapTo(win, QPoint(0, view->height())).y(), win->height());
     }
 }
 
@@ -405,7 +403,7 @@ TEST_F(MainWindowTest, OnlyTheBackgroundMovesTheWindowAndTheTitleStaysOnScreen) 
         QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     };
     auto drag = [&](QWidget* from, QPoint by) {
-        dragAt(from->mapTo(win.get(), from->rect().center()), by);
+        dragAt(from->mapTo(win, from->rect().center()), by);
     };
     // A disabled control, and a group's own area: the press reaches the window (the
     // controls ignore it), and still the window stays.
@@ -414,7 +412,7 @@ TEST_F(MainWindowTest, OnlyTheBackgroundMovesTheWindowAndTheTitleStaysOnScreen) 
     drag(control, {40, 30});
     EXPECT_EQ(win->pos(), QPoint(300, 200));
     auto* group = W("AdvGroupBox16");
-    const QPoint inGroup = group->mapTo(win.get(), QPoint(3, group->height() - 3));
+    const QPoint inGroup = group->mapTo(win, QPoint(3, group->height() - 3));
     ASSERT_EQ(win->childAt(inGroup), group);
     PressCounter presses;
     win->installEventFilter(&presses);
@@ -449,7 +447,7 @@ TEST_F(MainWindowTest, MaximisedShowsOnlyTheRestoreButton) {
 TEST_F(MainWindowTest, PanelClosedByItsCloseBoxReleasesItsPaneButton) {
     Open();
     const std::pair<const char*, QWidget*> cases[] = {
-        {"PaneSysBtn", sys.get()}, {"PaneSaveBtn", save.get()}, {"PaneInputBtn", input.get()}};
+        {"PaneSysBtn", sys}, {"PaneSaveBtn", save}, {"PaneInputBtn", input}};
     for (const auto& [button, panel] : cases) {
         Click(button);
         ASSERT_TRUE(W<BitmapButton>(button)->Down()) << button;
@@ -636,10 +634,10 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
         std::printf("window %dx%d: curve picture %dx%d\n", size.width(), size.height(),
                     win->View()->Picture()->width(), win->View()->Picture()->height());
     }
-    for (auto [panel, name] : {std::pair<QWidget*, const char*>{sys.get(), "TForm4"},
-                               {save.get(), "TForm5"},
-                               {input.get(), "TForm6"},
-                               {notice.get(), "TForm7"}}) {
+    for (auto [panel, name] : {std::pair<QWidget*, const char*>{sys, "TForm4"},
+                               {save, "TForm5"},
+                               {input, "TForm6"},
+                               {notice, "TForm7"}}) {
         panel->adjustSize();
         panel->show();
         QApplication::processEvents();

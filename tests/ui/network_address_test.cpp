@@ -123,14 +123,8 @@ TEST_F(EditorSettingsTest, DeviceMenuOffersTheNetworkAddressInBothLanguages) {
     setup.ProgramDir = dir.path();
     setup.ScreenWidth = 1920;
     setup.ScreenHeight = 1080;
-    TForm1 win(session, setup);
-    StubDispatch stub(win);
-    win.SetDispatch(&stub);
-    TForm4 sys(win.Kit(), nullptr);
-    TForm5 save(win.Kit(), nullptr);
-    TForm6 input(win.Kit(), nullptr);
-    TForm7 notice(nullptr);
-    win.AttachPanels(&sys, &save, &input, &notice);
+    StubbedWindow stubbed(session, setup);
+    TForm1& win = *stubbed.Main;
     win.show();
     auto* item = win.findChild<QAction*>("NetAddrMenuItem");
     ASSERT_NE(item, nullptr);
