@@ -126,7 +126,7 @@ void BM_RefreshPage(benchmark::State& state) {
     OnlineEditor& e = Shared();
     const int tag = static_cast<int>(state.range(0));
     e.Navigate(tag);
-    const int module = e.window->State().Page.CurrentModule;
+    const int module = e.window->Core().Page.CurrentModule;
     for (auto _ : state) {
         e.dispatch->RefreshPage(module);
     }

@@ -50,8 +50,8 @@ using window_parts::TitleHeight;
 
 // --- Creation ---------------------------------------------------------------------------
 
-TForm1::TForm1(EditorSession& session, const WindowSetup& setup, QWidget* parent)
-    : QWidget(parent), session_(session) {
+TForm1::TForm1(EditorCore& core, const WindowSetup& setup, QWidget* parent)
+    : QWidget(parent), core_(core) {
     setObjectName("TForm1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
@@ -162,7 +162,7 @@ void TForm1::ConnectShell() {
     for (int i : tables_.MusicFunctionButtons) {
         connect(static_cast<BitmapButton*>(Widget(i)), &BitmapButton::Clicked, this,
                 [this](BitmapButton* s) {
-                    state_.Page.MusicDeqShown = Tag(s) == 1;
+                    core_.Page.MusicDeqShown = Tag(s) == 1;
                     for (int j : tables_.MusicFunctionButtons) {
                         static_cast<BitmapButton*>(Widget(j))->SetDown(Widget(j) == s);
                     }
@@ -174,16 +174,14 @@ void TForm1::ConnectShell() {
         connect(static_cast<BitmapButton*>(Widget(i)), &BitmapButton::Clicked, this,
                 [this](BitmapButton* s) {
                     const int tag = Tag(s);
-                    Selection sel = session_.Sel();
-                    sel.EffectSelect = 5 + tag;
-                    session_.SetSelection(sel);
+                    core_.ChangeSelection([tag](Selection& sel) { sel.EffectSelect = 5 + tag; });
                     for (int j : tables_.EffectButtons) {
                         static_cast<BitmapButton*>(Widget(j))->SetDown(Widget(j) == s);
                     }
                     Find<QTabWidget>("EffPageControl")->setCurrentIndex(tag == 2 ? 1 : 0);
                     const int module = tag == 2 ? 7 : 5;
-                    state_.Page.CurrentPage = MakeAddr(module, 2);
-                    state_.Page.CurrentModule = module;
+                    core_.Page.CurrentPage = MakeAddr(module, 2);
+                    core_.Page.CurrentModule = module;
                     dispatch_->RefreshPage(module);
                     view_->RedrawEQCurve(AllPoints, module);
                 });
@@ -227,10 +225,10 @@ void TForm1::closeEvent(QCloseEvent* e) {
 void TForm1::FormShow() {
     // 1. Bind the controls (twice, as the tags of shared controls settle on the second).
     for (int run = 0; run < 2; ++run) {
-        state_.Page.BindingBusy = true;
-        session_.BindControls(tables_);
+        core_.Page.BindingBusy = true;
+        core_.Session().BindControls(tables_);
         ApplyBindings();
-        state_.Page.BindingBusy = false;
+        core_.Page.BindingBusy = false;
     }
     // 2. Flat equalisers in both mirrors.
     dispatch_->ResetEq(100);
@@ -502,20 +500,20 @@ void TForm1::ValuesChanged(const ValuesChange& change) {
         return;
     }
     // A finished read: the page selector for the current page, then every page.
-    session_.PullFromDevice();
-    ApplyPageChoice(ChoosePage(state_.Page.CurrentNavTag));
+    core_.Session().PullFromDevice();
+    ApplyPageChoice(core_.ChoosePage(core_.Page.CurrentNavTag));
     dispatch_->RefreshPage(100);
-    view_->RedrawEQCurve(AllPoints, state_.Page.CurrentModule);
+    view_->RedrawEQCurve(AllPoints, core_.Page.CurrentModule);
 }
 
 // --- EqViewHost ---------------------------------------------------------------------------------
 
 int TForm1::OutputSelect() const {
-    return session_.Sel().OutputSelect;
+    return core_.Sel().OutputSelect;
 }
 
 const ParameterStore& TForm1::Store() const {
-    return session_.Store();
+    return core_.Store();
 }
 
 bool TForm1::EqPassLabelVisible() const {

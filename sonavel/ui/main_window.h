@@ -3,7 +3,7 @@
 // navigation column, sub-tab strip, page area, EQ panel), page choice, the floating
 // panels' buttons, keys, the 10 ms timer and the start-up steps.
 
-#include "sonavel/editor/page_select.h"
+#include "sonavel/editor/editor_core.h"
 #include "sonavel/eq/audio_source.h"
 #include "sonavel/eq/eq_view_host.h"
 #include "sonavel/model/binding.h"
@@ -47,10 +47,8 @@ class TForm7;
 
 // Editor state owned by the main window.
 struct EditorState {
-    PageState Page;
     int Language = 1;      // 0 English, 1 Chinese
     int StartLanguage = 1; // from the language file
-    int ManualMode = 1;
     bool StartupDone = false;
     int ScreenWidth = 0;
     int ScreenHeight = 0;
@@ -74,7 +72,7 @@ struct WindowSetup {
 class TForm1 : public QWidget, public EqViewHost, public SessionObserver {
     Q_OBJECT
 public:
-    TForm1(EditorSession& session, const WindowSetup& setup, QWidget* parent = nullptr);
+    TForm1(EditorCore& core, const WindowSetup& setup, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The floating windows, created by the program after the main window.
@@ -89,7 +87,8 @@ public:
     const BindingTables& Tables() const { return tables_; }
     // The dispatch repoints the AUX band gains at the sub-page that shows them.
     BindingTables& EditableTables() { return tables_; }
-    EditorSession& Session() const { return session_; }
+    EditorCore& Core() const { return core_; }
+    EditorSession& Session() const { return core_.Session(); }
     const PageKit& Kit() const { return *kit_; }
     EqCurveView* View() const { return view_; }
 
@@ -128,8 +127,8 @@ public:
     void NewVersionNotice() override;
 
     // EqViewHost.
-    int CurrentPage() const override { return state_.Page.CurrentPage; }
-    int ManualMode() const override { return state_.ManualMode; }
+    int CurrentPage() const override { return core_.Page.CurrentPage; }
+    int ManualMode() const override { return core_.ManualMode; }
     bool StartupDone() const override { return state_.StartupDone; }
     int OutputSelect() const override;
     bool EqPassLabelVisible() const override;
@@ -191,8 +190,6 @@ private:
 
     // Page choice (main_window_navigation.cpp).
     void ApplyPageChoice(const PageChoice& c);
-    // The page selector for `tag` on the session's selection.
-    PageChoice ChoosePage(int tag);
     // Presses the shown sub-tab button of the current selection when none is pressed.
     void MarkSubTab(int subTab);
 
@@ -208,7 +205,7 @@ private:
         return findChild<T*>(QString::fromLatin1(name));
     }
 
-    EditorSession& session_;
+    EditorCore& core_;
     BindingTables tables_;
     std::unique_ptr<PageKit> kit_;
     PageDispatch* dispatch_ = nullptr;

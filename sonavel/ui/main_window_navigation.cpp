@@ -93,16 +93,16 @@ void TForm1::FormMusTabBtnClick(QObject* button) {
         return;
     }
     HideFloatingPanels();
-    state_.Page.CurrentPage = dispatch_->ButtonAction(button, ButtonKind::Navigation);
-    state_.Page.CurrentModule = state_.Page.CurrentPage / 256;
-    const bool grey = state_.ManualMode == 0 && state_.Page.CurrentModule == 8;
+    core_.Page.CurrentPage = dispatch_->ButtonAction(button, ButtonKind::Navigation);
+    core_.Page.CurrentModule = core_.Page.CurrentPage / 256;
+    const bool grey = core_.ManualMode == 0 && core_.Page.CurrentModule == 8;
     view_->Editor().SetCurveColour(grey ? QColor(172, 172, 172) : QColor(246, 152, 62));
-    ShowPageIndex(state_.Page.CurrentPage % 256);
-    dispatch_->RefreshPage(state_.Page.CurrentModule);
-    view_->RedrawEQCurve(AllPoints, state_.Page.CurrentModule);
+    ShowPageIndex(core_.Page.CurrentPage % 256);
+    dispatch_->RefreshPage(core_.Page.CurrentModule);
+    view_->RedrawEQCurve(AllPoints, core_.Page.CurrentModule);
     wheelActive_ = false;
     Find<QWidget>("Examplexx")->setFocus();
-    Find<QWidget>("MusEQAllpassBtn")->setVisible(state_.Page.CurrentPage % 256 != 8);
+    Find<QWidget>("MusEQAllpassBtn")->setVisible(core_.Page.CurrentPage % 256 != 8);
 }
 
 int TForm1::NavigationAction(QObject* button) {
@@ -110,16 +110,9 @@ int TForm1::NavigationAction(QObject* button) {
     for (int i : tables_.NavigationButtons) {
         static_cast<BitmapButton*>(Widget(i))->SetDown(Widget(i) == button);
     }
-    const PageChoice c = ChoosePage(tag);
+    const PageChoice c = core_.ChoosePage(tag);
     ApplyPageChoice(c);
     return c.Page;
-}
-
-PageChoice TForm1::ChoosePage(int tag) {
-    Selection sel = session_.Sel();
-    const PageChoice c = SelectPage(tag, state_.Page, sel, Store(), state_.ManualMode != 0);
-    session_.SetSelection(sel);
-    return c;
 }
 
 void TForm1::ApplyPageChoice(const PageChoice& c) {
@@ -172,7 +165,7 @@ void TForm1::ApplyPageChoice(const PageChoice& c) {
         }
         // The right level belongs to the right channel: shown only while the right
         // output of the pair is chosen, as the output buttons do.
-        const int view = c.Tag == 5 ? state_.Page.MainLRView : state_.Page.SurroundLRView;
+        const int view = c.Tag == 5 ? core_.Page.MainLRView : core_.Page.SurroundLRView;
         Find<QWidget>("OutRLevelGroupBox")->setVisible(c.StereoLayout && view == 2);
     }
     pass->setEnabled(c.EqPassEnabled);
@@ -182,7 +175,7 @@ void TForm1::ApplyPageChoice(const PageChoice& c) {
 }
 
 void TForm1::MarkSubTab(int subTab) {
-    const PageState& p = state_.Page;
+    const PageState& p = core_.Page;
     const std::vector<int>* group = nullptr;
     int chosen = 0;
     switch (subTab) {
@@ -192,7 +185,7 @@ void TForm1::MarkSubTab(int subTab) {
         break;
     case 1:
         group = &tables_.EffectButtons;
-        chosen = session_.Sel().EffectSelect - 5;
+        chosen = core_.Sel().EffectSelect - 5;
         break;
     case 2:
         group = &tables_.MainOutputButtons;
@@ -204,7 +197,7 @@ void TForm1::MarkSubTab(int subTab) {
         break;
     case 5:
         group = &tables_.MicButtons;
-        chosen = session_.Sel().MicSelect == 4 ? 1 : 0;
+        chosen = core_.Sel().MicSelect == 4 ? 1 : 0;
         break;
     default:
         return;

@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, EveryBoundNameExistsInItsWindowWithItsKind) {
 TEST_F(MainWindowTest, StartShowsTheMusicPage) {
     Open();
     EXPECT_EQ(win->ShownPageIndex(), 0);
-    EXPECT_EQ(win->State().Page.CurrentPage, 0);
+    EXPECT_EQ(win->Core().Page.CurrentPage, 0);
     EXPECT_TRUE(W<BitmapButton>("FormMusTabBtn")->Down());
     EXPECT_EQ(W<QTabWidget>("TopPageControl")->currentIndex(), 0);
     // Flat equalisers: band 1 of the music channel is a 0 dB peak.
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, NavigationShowsItsPageAndSubTab) {
         Click(c.Button);
         EXPECT_EQ(win->ShownPageIndex(), c.Page) << c.Button;
         EXPECT_EQ(W<QTabWidget>("TopPageControl")->currentIndex(), c.SubTab) << c.Button;
-        EXPECT_EQ(win->State().Page.CurrentModule, c.Module) << c.Button;
+        EXPECT_EQ(win->Core().Page.CurrentModule, c.Module) << c.Button;
         EXPECT_TRUE(W<BitmapButton>(c.Button)->Down());
     }
     Click("FormSUBTabBtn");
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, RightLevelShowsOnlyForTheRightChannel) {
         {0, 2, 2, "FormSUBTabBtn", false},
     };
     for (const Case& c : cases) {
-        PageState& p = win->State().Page;
+        PageState& p = win->Core().Page;
         p.CenSurView = c.CenSurView;
         p.MainLRView = c.MainView;
         p.SurroundLRView = c.SurroundView;
@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, MusicButtonWithDynamicEqChosenShowsPageEight) {
     Click("FormMICATabBtn");
     Click("FormMusTabBtn");
     EXPECT_EQ(win->ShownPageIndex(), 8);
-    EXPECT_EQ(win->State().Page.CurrentPage, 2 * 256 + 8);
+    EXPECT_EQ(win->Core().Page.CurrentPage, 2 * 256 + 8);
     EXPECT_TRUE(W("MusEQAllpassBtn")->isHidden());
     W<BitmapButton>("MusicTFuntionBtn1")->Click();
     EXPECT_EQ(win->ShownPageIndex(), 0);

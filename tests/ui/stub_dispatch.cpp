@@ -15,7 +15,7 @@ void StubDispatch::RefreshPage(int module) {
     // Shows the editor mirror on the module's controls as text; nothing else.
     const ParameterStore& store = window_.Store();
     const BindingTables& t = window_.Tables();
-    window_.State().Page.BindingBusy = true;
+    window_.Core().Page.BindingBusy = true;
     auto fill = [&](int m) {
         for (int s = 0; s < SlotCount[m]; ++s) {
             const ModuleAddr a = MakeAddr(m, s);
@@ -50,7 +50,7 @@ void StubDispatch::RefreshPage(int module) {
         fill(module);
         fill(25); // the master volumes stay in view
     }
-    window_.State().Page.BindingBusy = false;
+    window_.Core().Page.BindingBusy = false;
 }
 
 void StubDispatch::ApplyDragged(DragTarget, ModuleAddr address, double raw) {

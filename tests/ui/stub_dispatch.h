@@ -32,7 +32,7 @@ private:
 // that need no change dispatch. Not shown yet.
 struct StubbedWindow {
     StubbedWindow(EditorSession& session, const WindowSetup& setup)
-        : Main(std::make_unique<TForm1>(session, setup)),
+        : Core(std::make_unique<EditorCore>(session)), Main(std::make_unique<TForm1>(*Core, setup)),
           Stub(std::make_unique<StubDispatch>(*Main)),
           Sys(std::make_unique<TForm4>(Main->Kit(), nullptr)),
           Save(std::make_unique<TForm5>(Main->Kit(), nullptr)),
@@ -42,6 +42,7 @@ struct StubbedWindow {
         Main->AttachPanels(Sys.get(), Save.get(), Input.get(), Notice.get());
     }
 
+    std::unique_ptr<EditorCore> Core;
     std::unique_ptr<TForm1> Main;
     std::unique_ptr<StubDispatch> Stub;
     std::unique_ptr<TForm4> Sys;

@@ -8,7 +8,8 @@
 namespace dq5::ui {
 
 Editor::Editor(EditorSession& session, const WindowSetup& setup)
-    : session_(session), main_(std::make_unique<TForm1>(session, setup)) {
+    : session_(session), core_(std::make_unique<EditorCore>(session)),
+      main_(std::make_unique<TForm1>(*core_, setup)) {
     sysPanel_ = std::make_unique<TForm4>(main_->Kit(), nullptr);
     savePanel_ = std::make_unique<TForm5>(main_->Kit(), nullptr);
     inputPanel_ = std::make_unique<TForm6>(main_->Kit(), nullptr);
@@ -16,7 +17,7 @@ Editor::Editor(EditorSession& session, const WindowSetup& setup)
     main_->AttachPanels(sysPanel_.get(), savePanel_.get(), inputPanel_.get(), notice_.get());
     session.AddObserver(*main_);
     // Every value control reaches the processor through the dispatch.
-    dispatch_ = new ChangeDispatch(*main_, session);
+    dispatch_ = new ChangeDispatch(*main_, *core_);
     main_->SetDispatch(dispatch_);
     dispatch_->ConnectHandlers();
 }

@@ -26,6 +26,7 @@ public:
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
+    EditorCore& Core() { return *core_; }
     TForm1& Main() { return *main_; }
     ChangeDispatch& Dispatch() { return *dispatch_; }
     TForm4& SysPanel() { return *sysPanel_; }
@@ -35,6 +36,7 @@ public:
 
 private:
     EditorSession& session_;
+    std::unique_ptr<EditorCore> core_; // outlives the windows that hold it
     std::unique_ptr<TForm1> main_;
     // The panels are windows of their own and go before the main window.
     std::unique_ptr<TForm4> sysPanel_;

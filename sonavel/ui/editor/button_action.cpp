@@ -68,7 +68,7 @@ int ChangeDispatch::ButtonGroupChoose(const std::vector<int>& group, QObject* pr
 }
 
 void ChangeDispatch::HighlightPoint(QWidget* edit, int kind) {
-    if (w_.State().Page.BindingBusy || kind == 8) {
+    if (core_.Page.BindingBusy || kind == 8) {
         return;
     }
     const int param = EqParamOf(Tag(edit));
@@ -76,12 +76,12 @@ void ChangeDispatch::HighlightPoint(QWidget* edit, int kind) {
         return;
     }
     const int point = param / 256;
-    st_.CurrentPoint[static_cast<std::size_t>(kind)] = point;
+    core_.CurrentPoint[static_cast<std::size_t>(kind)] = point;
     if (edit == st_.HighlightedEdit) {
         return;
     }
     int row = kind;
-    if (kind == 2 && session_.Sel().EffectSelect == 7) {
+    if (kind == 2 && core_.Sel().EffectSelect == 7) {
         row = 9; // the reverb row of the effect page
     }
     const auto& labels = Tables().PointLabels[static_cast<std::size_t>(row)];
@@ -118,7 +118,7 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
         return 0;
     }
     const BindingTables& t = Tables();
-    PageState& page = w_.State().Page;
+    PageState& page = core_.Page;
     auto* bitmap = qobject_cast<BitmapButton*>(button);
     if (const int pageKind = PageKindOf(kind); pageKind >= 0) {
         auto* edit = qobject_cast<EditBox*>(button);
@@ -157,7 +157,7 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
             b->SetDown(manual == 1);
         }
         // The scene shows only in manual mode; automatic mode chooses it itself.
-        const int scene = session_.Sel().Scene;
+        const int scene = core_.Sel().Scene;
         for (std::size_t i = 0; i < t.SceneButtons.size(); ++i) {
             if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(t.SceneButtons[i]))) {
                 b->SetDown(manual == 1 && static_cast<int>(i) == scene);
@@ -234,9 +234,8 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
             return 0;
         }
         const int tag = ButtonGroupChoose(t.EffectButtons, bitmap);
-        Selection sel = session_.Sel();
-        sel.EffectSelect = 5 + std::clamp(tag, 0, 2);
-        session_.SetSelection(sel);
+        core_.ChangeSelection(
+            [&](Selection& sel) { sel.EffectSelect = 5 + std::clamp(tag, 0, 2); });
         return tag == 2 ? MakeAddr(7, 1) : MakeAddr(5, 0);
     }
     case ButtonKind::HintChannel: {
@@ -250,9 +249,9 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
                 Colour(b, b == bitmap ? Qt::white : QColor(255, 165, 0));
             }
         }
-        Selection sel = session_.Sel();
-        sel.HintSelect = tag == 1 ? 23 : tag == 2 ? 24 : 22;
-        session_.SetSelection(sel);
+        core_.ChangeSelection([&](Selection& sel) {
+            sel.HintSelect = tag == 1 ? 23 : tag == 2 ? 24 : 22;
+        });
         if (QWidget* g = Named("HintModePage")) {
             g->setVisible(tag == 3);
         }
@@ -301,7 +300,7 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
         if (QWidget* g = Named("OutRLevelGroupBox")) {
             g->setVisible(tag == 2);
         }
-        return ChoosePage(page.CurrentNavTag).Page;
+        return core_.ChoosePage(page.CurrentNavTag).Page;
     }
     case ButtonKind::Microphone:
         if (bitmap != nullptr) {
@@ -331,7 +330,7 @@ void ChangeDispatch::SetOutputEditable(bool enabled) {
             c->setEnabled(enabled);
         }
     }
-    if (w_.State().Page.CurrentModule >= 8) {
+    if (core_.Page.CurrentModule >= 8) {
         if (QWidget* g = Named("EQPassGrop")) {
             g->setEnabled(enabled);
         }
@@ -348,7 +347,7 @@ void ChangeDispatch::UpdateEqResetButton() {
     }
     const int module = ModuleOf(Tag(through));
     const bool flagClear = module >= 0 && module < ModuleCount &&
-                           st_.EqThroughFlag[static_cast<std::size_t>(module)] == 0;
+                           core_.EqThroughFlag[static_cast<std::size_t>(module)] == 0;
     reset->setEnabled(pass->isEnabled() && flagClear);
 }
 

@@ -16,10 +16,9 @@
 
 namespace dq5::ui {
 
-ChangeDispatch::ChangeDispatch(TForm1& window, EditorSession& session)
-    : QObject(&window), w_(window), session_(session) {
+ChangeDispatch::ChangeDispatch(TForm1& window, EditorCore& core)
+    : QObject(&window), w_(window), core_(core), session_(core.Session()) {
     st_.ActiveEdit = Example();
-    st_.ManualMode = w_.State().ManualMode;
     session_.AddObserver(*this);
 }
 
@@ -29,13 +28,6 @@ ChangeDispatch::~ChangeDispatch() {
 
 const ParameterStore& ChangeDispatch::Store() const {
     return session_.Store();
-}
-
-PageChoice ChangeDispatch::ChoosePage(int tag) {
-    Selection sel = session_.Sel();
-    const PageChoice c = SelectPage(tag, w_.State().Page, sel, Store(), st_.ManualMode != 0);
-    session_.SetSelection(sel);
-    return c;
 }
 
 const BindingTables& ChangeDispatch::Tables() const {
@@ -122,13 +114,13 @@ ControlRole ChangeDispatch::RoleAt(ModuleAddr a) const {
 }
 
 int ChangeDispatch::CurrentPoint(int pageKind) const {
-    return pageKind >= 0 && pageKind < static_cast<int>(st_.CurrentPoint.size())
-               ? st_.CurrentPoint[static_cast<std::size_t>(pageKind)]
+    return pageKind >= 0 && pageKind < static_cast<int>(core_.CurrentPoint.size())
+               ? core_.CurrentPoint[static_cast<std::size_t>(pageKind)]
                : 0;
 }
 
 LastChange ChangeDispatch::LastChanged() const {
-    return {st_.LastChangeAddress, st_.LastChangeValue};
+    return {core_.LastChangeAddress, core_.LastChangeValue};
 }
 
 void ChangeDispatch::ActivateEdit(ModuleAddr address) {
@@ -173,7 +165,7 @@ void ChangeDispatch::ShowMessage(const SessionMessage& m) {
 
 void ChangeDispatch::RedrawCurve(int point) {
     if (w_.View() != nullptr) {
-        w_.View()->RedrawEQCurve(point, w_.State().Page.CurrentModule);
+        w_.View()->RedrawEQCurve(point, core_.Page.CurrentModule);
     }
 }
 

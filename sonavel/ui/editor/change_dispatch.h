@@ -4,7 +4,7 @@
 // channel copy and the redraw of a page from the stores. Changes reach the
 // processor only through the editor session.
 
-#include "sonavel/editor/page_select.h"
+#include "sonavel/editor/editor_core.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/session/session_events.h"
 #include "sonavel/ui/page_dispatch.h"
@@ -32,29 +32,18 @@ class EditBox;
 class Slider;
 class SpinButton;
 
-// Dispatch state (one per editor window).
+// The dispatch's own widget state (the rest is the editor core's).
 struct DispatchState {
     QPointer<QWidget> ActiveEdit; // the hidden Example when none
     QString ActiveEditText;
     bool EditTyped = false;
-    bool SliderSync = false;
-    // A page is being redrawn from the stores: what its controls report is shown,
-    // kept in the stores where a display corrects it, and never sent.
-    bool Refreshing = false;
-    ModuleAddr LastChangeAddress = 0;
-    int LastChangeValue = 0;
-    std::array<int, 10> CurrentPoint{};
-    std::array<int, ModuleCount> EqThroughFlag{};
-    int ManualMode = 1;
-    int MusicLRView = 0;
-    int ChosenEffect = 0;
     QPointer<QWidget> HighlightedEdit;
 };
 
 class ChangeDispatch : public QObject, public PageDispatch, public SessionObserver {
     Q_OBJECT
 public:
-    ChangeDispatch(TForm1& window, EditorSession& session);
+    ChangeDispatch(TForm1& window, EditorCore& core);
     ~ChangeDispatch() override;
 
     // Connects the handler families of every bound control (once the window and its
@@ -130,8 +119,6 @@ public:
 
 private:
     const ParameterStore& Store() const;
-    // The page selector for `tag` on the session's selection.
-    PageChoice ChoosePage(int tag);
     const BindingTables& Tables() const;
     QWidget* At(ModuleAddr a) const;
     QWidget* Example() const;
@@ -157,6 +144,7 @@ private:
     void BindAuxGains(bool secondPage);
 
     TForm1& w_;
+    EditorCore& core_;
     EditorSession& session_;
     DispatchState st_;
 };

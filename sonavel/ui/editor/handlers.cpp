@@ -62,10 +62,10 @@ void ChangeDispatch::EditClick(EditBox* e) {
     st_.ActiveEdit = e;
     e->setFocus();
     st_.ActiveEditText = e->text();
-    const bool refreshing = st_.Refreshing;
-    st_.Refreshing = true; // the click shows the value again; nothing goes out
+    const bool refreshing = core_.Refreshing;
+    core_.Refreshing = true; // the click shows the value again; nothing goes out
     ApplyTypedText(0);
-    st_.Refreshing = refreshing;
+    core_.Refreshing = refreshing;
 }
 
 void ChangeDispatch::EditKeyPress(EditBox* e, QKeyEvent* k) {
@@ -136,7 +136,7 @@ void ChangeDispatch::SpinStep(SpinButton* s, bool up) {
 // --------------------------------------------------------------------------------------
 
 void ChangeDispatch::ValueSliderChange(Slider* s) {
-    if (st_.SliderSync) {
+    if (core_.SliderSync) {
         return;
     }
     // The value shows beside the slider: a pane, or an edit box (the music input gain).
@@ -150,7 +150,7 @@ void ChangeDispatch::ValueSliderChange(Slider* s) {
 }
 
 void ChangeDispatch::GainSliderChange(Slider* s) {
-    if (st_.SliderSync) {
+    if (core_.SliderSync) {
         return;
     }
     if (auto* edit = qobject_cast<EditBox*>(At(Tag(s)))) {
@@ -164,7 +164,7 @@ void ChangeDispatch::LevelBarChange(Slider* s) {
     auto* mute = qobject_cast<BitmapButton*>(Named(right ? "OutRMuteBtn" : "OutMuteBtn"));
     const int pos = s->Position();
     const int before = Store().UiValue(Tag(s));
-    const bool refreshing = st_.Refreshing;
+    const bool refreshing = core_.Refreshing;
     if (mute != nullptr) {
         if (pos != 0) {
             SetTag(mute, pos);
@@ -172,7 +172,7 @@ void ChangeDispatch::LevelBarChange(Slider* s) {
                 mute->SetDown(false);
             }
         } else {
-            if (st_.SliderSync) {
+            if (core_.SliderSync) {
                 SetTag(mute, 0);
             }
             if (before != 0 || refreshing) {
@@ -180,7 +180,7 @@ void ChangeDispatch::LevelBarChange(Slider* s) {
             }
         }
     }
-    if (!st_.SliderSync) {
+    if (!core_.SliderSync) {
         if (auto* pane = qobject_cast<ValuePane*>(w_.Widget(Tables().PartnerAt(Tag(s))))) {
             ApplyValue(pane, 0, false, pos);
         }
@@ -215,7 +215,7 @@ void ChangeDispatch::MasterVolumeChange(Slider* s) {
             maximum = top->findChild<Slider*>(stem + "MaxVolBar");
         }
     }
-    const bool refreshing = st_.Refreshing;
+    const bool refreshing = core_.Refreshing;
     const VolumeOrder o =
         KeepVolumeOrder(VolumeKind::Normal, s->Position(), start ? start->Position() : 0,
                         maximum ? maximum->Position() : 80, refreshing);
@@ -281,7 +281,7 @@ void ChangeDispatch::InputButtonClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::LinkBoxChange(DropList* l) {
-    if (st_.Refreshing || l->ItemIndex() < 0) {
+    if (core_.Refreshing || l->ItemIndex() < 0) {
         return; // the refresh sets the box from the stored pair state
     }
     SameBtnClick(Named(l->ItemIndex() == 1 ? "SameBtn" : "LeftBtn"));
@@ -291,13 +291,13 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
     if (sender == nullptr) {
         return;
     }
-    PageState& page = w_.State().Page;
+    PageState& page = core_.Page;
     const int next = Tag(sender);
     const PairKind pair = PairOf(page.CurrentModule, page.CurrentNavTag);
     int* view = nullptr;
     switch (pair) {
     case PairKind::Music:
-        view = &st_.MusicLRView;
+        view = &core_.MusicLRView;
         break;
     case PairKind::Mic:
         view = &page.MicView;
@@ -326,14 +326,14 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
     if (next == 1) {
         CopyChannel(module);
     }
-    page.CurrentPage = ChoosePage(page.CurrentNavTag).Page;
+    page.CurrentPage = core_.ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
-    RedrawCurve(st_.CurrentPoint[static_cast<std::size_t>(
+    RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
         std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
 }
 
 void ChangeDispatch::MainOutputClick(BitmapButton* b) {
-    if (w_.State().Page.MainLRView == 1) {
+    if (core_.Page.MainLRView == 1) {
         SameBtnClick(Named("SameBtn"));
         ButtonAction(b, ButtonKind::MainOutput);
     } else {
@@ -345,13 +345,13 @@ void ChangeDispatch::CenSurClick(BitmapButton* b) {
     ButtonAction(b, ButtonKind::CentreSurround);
     const int tag = Tag(b);
     if (tag == 1 || tag == 2) {
-        w_.State().Page.SurroundLRView = Store().UiValue(90) != 0 ? 1 : (tag == 1 ? 0 : 2);
+        core_.Page.SurroundLRView = Store().UiValue(90) != 0 ? 1 : (tag == 1 ? 0 : 2);
     }
     w_.FormMusTabBtnClick(Named("FormCENTabBtn"));
 }
 
 void ChangeDispatch::MicButtonClick(BitmapButton* b) {
-    if (w_.State().Page.MicView == 1) {
+    if (core_.Page.MicView == 1) {
         SameBtnClick(Named("SameBtn"));
     } else {
         SameBtnClick(Named(b->objectName() == "MicTFuntionBtn1" ? "LeftBtn" : "RightBtn"));
@@ -360,8 +360,8 @@ void ChangeDispatch::MicButtonClick(BitmapButton* b) {
 
 void ChangeDispatch::HintButtonClick(BitmapButton* b) {
     ButtonAction(b, ButtonKind::HintChannel);
-    w_.State().Page.CurrentPage = MakeAddr(22, 4);
-    w_.State().Page.CurrentModule = 22;
+    core_.Page.CurrentPage = MakeAddr(22, 4);
+    core_.Page.CurrentModule = 22;
     RefreshPage(22);
     RedrawCurve(AllPoints);
 }
@@ -370,7 +370,7 @@ void ChangeDispatch::EqThroughClick(BitmapButton* b) {
     const int r = ButtonAction(b, ButtonKind::Toggle);
     const int m = ModuleOf(Tag(b));
     if (m >= 0 && m < ModuleCount) {
-        st_.EqThroughFlag[static_cast<std::size_t>(m)] = r;
+        core_.EqThroughFlag[static_cast<std::size_t>(m)] = r;
     }
     Send(Tag(b), r);
     if (QWidget* l = Named("EQPassLabel")) {
@@ -380,11 +380,11 @@ void ChangeDispatch::EqThroughClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::EqResetClick() {
-    PageState& page = w_.State().Page;
+    PageState& page = core_.Page;
     ResetEq(page.CurrentModule);
-    page.CurrentPage = ChoosePage(page.CurrentNavTag).Page;
+    page.CurrentPage = core_.ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
-    RedrawCurve(st_.CurrentPoint[static_cast<std::size_t>(
+    RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
         std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
 }
 
@@ -407,7 +407,7 @@ void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
             SetHint(on, "1");
         }
         const int number = ButtonAction(b, ButtonKind::SwitchPair);
-        if (p.Address == MakeAddr(30, 3) && number == 1 && !st_.Refreshing) {
+        if (p.Address == MakeAddr(30, 3) && number == 1 && !core_.Refreshing) {
             // One channel for both sides: the processor links every pair first.
             Send(8, 1);
             Send(89, 1);
@@ -458,15 +458,15 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
     }
     const int manual = ButtonAction(b, ButtonKind::OperatingMode);
     Send(Tag(b), manual);
-    st_.ManualMode = manual;
-    w_.State().ManualMode = manual;
+    core_.ManualMode = manual;
+    core_.ManualMode = manual;
     SetOutputEditable(manual == 1);
     if (w_.View() != nullptr) {
         // Automatic mode greys the curve only where it locks the page: the main output.
-        const bool grey = manual == 0 && w_.State().Page.CurrentPage / 256 == 8;
+        const bool grey = manual == 0 && core_.Page.CurrentPage / 256 == 8;
         w_.View()->Editor().SetCurveColour(grey ? QColor(172, 172, 172) : QColor(250, 102, 20));
         // During a refresh the refresh itself redraws the curve once at its end.
-        if (!st_.Refreshing) {
+        if (!core_.Refreshing) {
             RedrawCurve(AllPoints);
         }
     }
@@ -656,7 +656,7 @@ void ChangeDispatch::ConnectHandlers() {
     if (auto* aux = w_.findChild<QTabWidget*>("AuxPageCtrol")) {
         connect(aux, &QTabWidget::currentChanged, this, [this](int index) {
             BindAuxGains(index == 1);
-            if (w_.State().Page.CurrentModule == AuxModule) {
+            if (core_.Page.CurrentModule == AuxModule) {
                 RefreshPage(AuxModule);
             }
         });

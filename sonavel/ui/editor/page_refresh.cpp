@@ -94,15 +94,15 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
 
 void ChangeDispatch::RefreshPage(int module) {
     const ParameterStore& store = Store();
-    PageState& page = w_.State().Page;
+    PageState& page = core_.Page;
     const BindingTables& t = Tables();
     // 1.
     page.BindingBusy = true;
-    st_.Refreshing = true;
+    core_.Refreshing = true;
     // 2.
     session_.PullFromDevice();
     // 3. The output page follows the output selection.
-    const OutputSetup out = OutputSetupFor(session_.Sel().OutputSelect);
+    const OutputSetup out = OutputSetupFor(core_.Sel().OutputSelect);
     SetPaneScale("MainMusLevelPane", out.LevelPaneScale);
     SetSliderMaximum("MainMusHPFreBar", out.FreqMaximum, out.FreqScale);
     SetSliderMaximum("MainMusLPFreBar", out.FreqMaximum, out.FreqScale);
@@ -138,9 +138,8 @@ void ChangeDispatch::RefreshPage(int module) {
     // 4.
     {
         const int scene = store.DeviceValue(MakeAddr(0, 86));
-        Selection sel = session_.Sel();
-        sel.Scene = (scene == 0 || scene == 1) ? scene : 0;
-        session_.SetSelection(sel);
+        core_.ChangeSelection(
+            [&](Selection& sel) { sel.Scene = (scene == 0 || scene == 1) ? scene : 0; });
     }
     // 5.
     for (int d : EditorModules) {
@@ -168,13 +167,12 @@ void ChangeDispatch::RefreshPage(int module) {
         }
     }
     // 7. Pair views.
-    st_.MusicLRView = RefreshedView(st_.MusicLRView, store.UiValue(8));
+    core_.MusicLRView = RefreshedView(core_.MusicLRView, store.UiValue(8));
     page.MicView = RefreshedView(page.MicView, store.UiValue(MakeAddr(3, 13)));
     page.MainLRView = RefreshedView(page.MainLRView, store.UiValue(89));
     page.SurroundLRView = RefreshedView(page.SurroundLRView, store.UiValue(90));
     // 8.
-    st_.ManualMode = store.UiValue(85) != 0 ? 1 : 0;
-    w_.State().ManualMode = st_.ManualMode;
+    core_.ManualMode = store.UiValue(85) != 0 ? 1 : 0;
     // 9.
     if (auto* pitch = Named("MusPitchBar")) {
         auto* sw = qobject_cast<DropList*>(Named("MusPitchSW"));
@@ -211,7 +209,7 @@ void ChangeDispatch::RefreshPage(int module) {
         const int r = ButtonAction(through, ButtonKind::Toggle);
         const int tm = ModuleOf(tag);
         if (tm >= 0 && tm < ModuleCount) {
-            st_.EqThroughFlag[static_cast<std::size_t>(tm)] = r;
+            core_.EqThroughFlag[static_cast<std::size_t>(tm)] = r;
         }
         if (QWidget* l = Named("EQPassLabel")) {
             l->setVisible(r != 0);
@@ -219,7 +217,7 @@ void ChangeDispatch::RefreshPage(int module) {
     }
     // 12. Operating mode: the mode buttons' own handler (its send is held back).
     ModeButtonClick(
-        qobject_cast<BitmapButton*>(Named(st_.ManualMode == 1 ? "ManulModeBtn" : "AutoModeBtn")));
+        qobject_cast<BitmapButton*>(Named(core_.ManualMode == 1 ? "ManulModeBtn" : "AutoModeBtn")));
     // 13. System page switches.
     {
         auto press = [this](const char* on, const char* off, bool first) {
@@ -270,19 +268,19 @@ void ChangeDispatch::RefreshPage(int module) {
     if (w_.View() != nullptr) {
         w_.View()->RedrawEQCurve(AllPoints, page.CurrentModule);
     }
-    st_.Refreshing = false;
+    core_.Refreshing = false;
     // 19. First unlock: the window has no unlock box to hand over to yet, so the stage
     // is left for it rather than used up with nothing shown.
 }
 
 void ChangeDispatch::ResetEq(int module) {
-    const int m = ResetModule(module, session_.Sel());
+    const int m = ResetModule(module, core_.Sel());
     session_.ResetEq(m);
     RefreshPage(m);
 }
 
 void ChangeDispatch::CopyChannel(int module) {
-    session_.CopyChannel(module, w_.State().Page.CurrentNavTag);
+    session_.CopyChannel(module, core_.Page.CurrentNavTag);
 }
 
 void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
@@ -290,10 +288,10 @@ void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
         return;
     }
     const ParameterStore& store = Store();
-    const bool refreshing = st_.Refreshing;
-    st_.Refreshing = true; // shown, never sent back
+    const bool refreshing = core_.Refreshing;
+    core_.Refreshing = true; // shown, never sent back
     for (ModuleAddr a = change.First; a <= change.Last; ++a) {
-        if (!InStore(a) || ParameterStore::ToDeviceAddress(session_.Sel(), a) != a) {
+        if (!InStore(a) || ParameterStore::ToDeviceAddress(core_.Sel(), a) != a) {
             continue; // not the channel the editor shows
         }
         const int v = store.DeviceValue(a);
@@ -305,7 +303,7 @@ void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
             RefreshControl(c, a, v);
         }
     }
-    st_.Refreshing = refreshing;
+    core_.Refreshing = refreshing;
 }
 
 } // namespace dq5::ui

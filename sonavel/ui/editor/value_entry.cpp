@@ -28,7 +28,7 @@ int RoundPosition(double x) {
 
 void ChangeDispatch::Send(ModuleAddr a, int value) {
     // A redraw keeps what its controls corrected but gives the processor nothing.
-    if (st_.Refreshing) {
+    if (core_.Refreshing) {
         session_.KeepEditorValue(a, value);
     } else {
         session_.SendDatatoMCU(a, value);
@@ -64,7 +64,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
 
     // 2. Step, clamp and show.
     const int direction = (displayOnly || step == 0) ? 0 : (step == 1 ? 1 : -1);
-    const int currentModule = w_.State().Page.CurrentModule;
+    const int currentModule = core_.Page.CurrentModule;
     Formatted f;
     if (displayOnly) {
         const Shown shown = DisplayValue(store, scale, address, static_cast<int>(x));
@@ -111,7 +111,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         bar = qobject_cast<Slider*>(w_.Widget(Tables().CompanionAt(address, 0)));
     }
     if (bar != nullptr) {
-        st_.SliderSync = true;
+        core_.SliderSync = true;
         if (displayOnly) {
             const int before = bar->Position();
             {
@@ -124,7 +124,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         } else {
             bar->SetPosition(RoundPosition(x));
         }
-        st_.SliderSync = false;
+        core_.SliderSync = false;
     }
     // 6. Both mirrors for the band and plain scales.
     if (scale >= 0 && scale <= 4) {
@@ -135,9 +135,9 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         Send(address, value);
     }
     // 8.
-    if (scale >= 0 && scale <= 7 && !w_.State().Page.BindingBusy) {
-        st_.LastChangeAddress = address;
-        st_.LastChangeValue = value;
+    if (scale >= 0 && scale <= 7 && !core_.Page.BindingBusy) {
+        core_.LastChangeAddress = address;
+        core_.LastChangeValue = value;
     }
 }
 
@@ -176,7 +176,7 @@ void ChangeDispatch::ModeChange(DropList* list) {
         value = std::min(value, 3);
         ButtonAction(companion, ButtonKind::ModeLabel);
     }
-    if (st_.Refreshing) {
+    if (core_.Refreshing) {
         return;
     }
     Send(address, value);
@@ -187,8 +187,8 @@ void ChangeDispatch::ModeChange(DropList* list) {
             ApplyValue(qEdit, 0, true, Store().UiValue(q));
         }
     }
-    st_.LastChangeAddress = address;
-    st_.LastChangeValue = value;
+    core_.LastChangeAddress = address;
+    core_.LastChangeValue = value;
 }
 
 } // namespace dq5::ui

@@ -187,13 +187,13 @@ TEST_F(DispatchTest, SubwooferRefreshLimitsTheOutputFrequencySliders) {
 TEST_F(DispatchTest, RefreshFollowsThePairLinkOfTheProcessor) {
     Store().SetDeviceValue(89, 1);
     dispatch->RefreshPage(100);
-    EXPECT_EQ(window->State().Page.MainLRView, 1);
+    EXPECT_EQ(window->Core().Page.MainLRView, 1);
     Store().SetDeviceValue(89, 0);
     dispatch->RefreshPage(100);
-    EXPECT_EQ(window->State().Page.MainLRView, 0);
-    window->State().Page.MainLRView = 2;
+    EXPECT_EQ(window->Core().Page.MainLRView, 0);
+    window->Core().Page.MainLRView = 2;
     dispatch->RefreshPage(100);
-    EXPECT_EQ(window->State().Page.MainLRView, 2);
+    EXPECT_EQ(window->Core().Page.MainLRView, 2);
 }
 
 TEST_F(DispatchTest, EqResetOfEchoBResetsModuleSixAndTellsTheProcessor) {
@@ -224,7 +224,7 @@ TEST_F(DispatchTest, EqResetOfTheDanceMainOutputWritesTheDeviceMirrorOnly) {
 
 TEST_F(DispatchTest, MicPairSendsThenCopiesAndCopiesThenSends) {
     Navigate(2);
-    ASSERT_EQ(window->State().Page.CurrentModule, 3);
+    ASSERT_EQ(window->Core().Page.CurrentModule, 3);
     Sent();
     const ModuleAddr link = MakeAddr(3, 13);
     Store().SetDeviceValue(MakeAddr(3, 20), 55);
@@ -234,18 +234,18 @@ TEST_F(DispatchTest, MicPairSendsThenCopiesAndCopiesThenSends) {
     // Sent first, then copied: the partner took the link value too.
     EXPECT_EQ(Store().DeviceValue(MakeAddr(4, 13)), 1);
     EXPECT_EQ(Store().DeviceValue(MakeAddr(4, 20)), 55);
-    EXPECT_EQ(window->State().Page.MicView, 1);
+    EXPECT_EQ(window->Core().Page.MicView, 1);
 
     Find<BitmapButton>("LeftBtn")->click();
     EXPECT_EQ(Sent(), Frames{At(3, 13, 0)});
     // Copied first, then sent: the partner kept the linked value.
     EXPECT_EQ(Store().DeviceValue(link), 0);
     EXPECT_EQ(Store().DeviceValue(MakeAddr(4, 13)), 1);
-    EXPECT_EQ(window->State().Page.MicView, 0);
+    EXPECT_EQ(window->Core().Page.MicView, 0);
 }
 
 TEST_F(DispatchTest, PairButtonsDoNothingOnTheDynamicEqualiser) {
-    window->State().Page.CurrentModule = 2;
+    window->Core().Page.CurrentModule = 2;
     Find<BitmapButton>("SameBtn")->click();
     EXPECT_TRUE(Sent().empty());
 }
@@ -326,12 +326,12 @@ TEST_F(DispatchTest, PhaseButtonTogglesAndSends) {
 TEST_F(DispatchTest, EqThroughKeepsTheResetButtonDisabled) {
     Navigate(5);
     Sent();
-    dispatch->State().ManualMode = 1;
+    window->Core().ManualMode = 1;
     dispatch->SetOutputEditable(true);
     auto* through = Find<BitmapButton>("MusEQAllpassBtn");
     SetHint(through, "0");
     through->click();
-    EXPECT_EQ(dispatch->State().EqThroughFlag[8], 1);
+    EXPECT_EQ(window->Core().EqThroughFlag[8], 1);
     EXPECT_FALSE(Find<QWidget>("EQResetBtn")->isEnabled());
     EXPECT_FALSE(Find<QWidget>("EQPassLabel")->isHidden());
     const Frames f = Sent();
@@ -343,9 +343,9 @@ TEST_F(DispatchTest, ModeChangeDuringRefreshOnlyHighlights) {
     auto* list = Find<DropList>("MusModeBox1");
     auto* q = Find<EditBox>("MusQEdit1");
     const QString qText = q->text();
-    dispatch->State().Refreshing = true;
+    window->Core().Refreshing = true;
     list->SetItemIndex(3);
-    dispatch->State().Refreshing = false;
+    window->Core().Refreshing = false;
     EXPECT_EQ(q->text(), qText);
     EXPECT_TRUE(Sent().empty());
 }
@@ -381,12 +381,12 @@ TEST_F(DispatchTest, ModeButtonsSendTheModeAndLockTheOutputPage) {
     ASSERT_NE(level, nullptr);
     Find<BitmapButton>("AutoModeBtn")->click();
     EXPECT_EQ(Sent(), Frames{At(0, 85, 0)});
-    EXPECT_EQ(dispatch->State().ManualMode, 0);
-    EXPECT_EQ(window->State().ManualMode, 0);
+    EXPECT_EQ(window->Core().ManualMode, 0);
+    EXPECT_EQ(window->Core().ManualMode, 0);
     EXPECT_FALSE(level->isEnabled());
     Find<BitmapButton>("ManulModeBtn")->click();
     EXPECT_EQ(Sent(), Frames{At(0, 85, 1)});
-    EXPECT_EQ(dispatch->State().ManualMode, 1);
+    EXPECT_EQ(window->Core().ManualMode, 1);
     EXPECT_TRUE(level->isEnabled());
 }
 

@@ -11,8 +11,8 @@
 #include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
-#include "tests/common/sim_fixture.h"
 #include "tests/common/session_access.h"
+#include "tests/common/sim_fixture.h"
 #include "tools/dq5sim/sim_state.h"
 
 #include <QApplication>

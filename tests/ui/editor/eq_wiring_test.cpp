@@ -114,7 +114,7 @@ TEST_F(EqWiringTest, TimerTicksDrawTheSpectrumOnTheAuxPage) {
     EXPECT_TRUE(timer->isActive());
 
     Navigate(11);
-    ASSERT_EQ(window->State().Page.CurrentModule, 21);
+    ASSERT_EQ(window->Core().Page.CurrentModule, 21);
     auto* spectrum = Find<BitmapButton>("PinPPBtn");
     ASSERT_NE(spectrum, nullptr);
     spectrum->Click();
@@ -183,7 +183,7 @@ TEST_F(EqWiringTest, CurveIsGreyOnTheOutputPageOnlyInAutomaticMode) {
     for (int mode : {0, 1}) {
         Store().SetUiValue(85, mode);
         Navigate(5);
-        EXPECT_EQ(Editor().CurveColour() == grey, window->State().ManualMode == 0) << mode;
+        EXPECT_EQ(Editor().CurveColour() == grey, window->Core().ManualMode == 0) << mode;
         Navigate(0);
         const QColor c = Editor().CurveColour();
         EXPECT_TRUE(c == orange || c == manual) << mode;

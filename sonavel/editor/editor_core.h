@@ -1,0 +1,58 @@
+#pragma once
+// The editor core: the editor's own state over a session, without widgets — the page
+// state and selection, the operating mode, the dispatch's points, flags and last
+// change — and the page choice on the session's selection. The windows hold one and
+// keep only widgets, layout and the binding.
+
+#include "sonavel/editor/page_select.h"
+#include "sonavel/model/address.h"
+#include "sonavel/model/parameter_store.h"
+
+#include <array>
+
+namespace dq5 {
+
+class EditorSession;
+class EditorCore {
+public:
+    explicit EditorCore(EditorSession& session) : session_(session) {}
+    EditorCore(const EditorCore&) = delete;
+    EditorCore& operator=(const EditorCore&) = delete;
+
+    EditorSession& Session() const { return session_; }
+    const ParameterStore& Store() const;
+    // Which modules the shared pages stand for (held by the session, which routes
+    // every editor address through it).
+    const Selection& Sel() const;
+    template <class F> void ChangeSelection(F change) {
+        Selection sel = Sel();
+        change(sel);
+        SetSelection(sel);
+    }
+
+    // The page selector for navigation tag `tag` on the session's selection.
+    PageChoice ChoosePage(int tag);
+
+    // --- State -------------------------------------------------------------------
+    PageState Page;
+    int ManualMode = 1; // 0 automatic, 1 manual (the processor's 0/85)
+    // The point each page kind shows highlighted, and the pages whose EQ is passed through.
+    std::array<int, 10> CurrentPoint{};
+    std::array<int, ModuleCount> EqThroughFlag{};
+    int MusicLRView = 0; // 0 left, 1 linked, 2 right
+    // The value entered last (the curve view's point label shows it).
+    ModuleAddr LastChangeAddress = 0;
+    int LastChangeValue = 0;
+    // A page is being redrawn from the stores: what its controls report is shown,
+    // kept in the stores where a display corrects it, and never sent.
+    bool Refreshing = false;
+    // A slider is being moved to match its edit or pane: its own handler holds back.
+    bool SliderSync = false;
+
+private:
+    void SetSelection(const Selection& sel);
+
+    EditorSession& session_;
+};
+
+} // namespace dq5
