@@ -1,5 +1,8 @@
-// Save and load of a full parameter file (1640 lines), on disk and in memory.
+// Save and load of a full parameter file (1640 lines) through the session, on disk and
+// in memory.
 #include "sonavel/files/param_files.h"
+#include "sonavel/session/editor_session.h"
+#include "tests/common/session_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,34 +14,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietUi : public dq5::FileUi {
-public:
-    void ShowFileMessage(const dq5::FileResult&) override {}
-    void DisCheckWindow(int) override {}
-};
-
 struct Setup {
     Setup() {
         dir = fs::temp_directory_path() / ("dq5_bench_files_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         for (int m = 0; m < dq5::ModuleCount; ++m) {
             for (int s = 0; s < dq5::SlotRoom; ++s) {
-                store.SetDeviceValue(dq5::MakeAddr(m, s), (m * 131 + s * 7) % 2000 - 300);
+                const int v = ((m * 131 + s * 7) % 2000 - 300) & 0xFFFF;
+                store.SetDeviceValue(dq5::MakeAddr(m, s), v);
+                dq5::SessionTestAccess::Store(session).SetDeviceValue(dq5::MakeAddr(m, s), v);
             }
         }
     }
     ~Setup() { fs::remove_all(dir); }
     fs::path dir;
     dq5::ParameterStore store;
-    QuietUi ui;
+    dq5::EditorSession session; // offline: a load is checked and kept, not written
 };
 
 void BM_SaveParamFile(benchmark::State& state) {
     Setup s;
-    dq5::ParamFiles files({s.dir, s.dir}, s.store, s.ui);
     dq5::LineBuffer buffer;
     for (auto _ : state) {
-        if (!files.SaveParamFile(dq5::FileKind::Param, "bench", buffer).Ok()) {
+        if (!s.session.SaveFile(dq5::FileKind::Param, s.dir / "bench.Nddt", buffer).Ok()) {
             state.SkipWithError("save failed");
             break;
         }
@@ -48,11 +46,10 @@ BENCHMARK(BM_SaveParamFile)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadParamFile(benchmark::State& state) {
     Setup s;
-    dq5::ParamFiles files({s.dir, s.dir}, s.store, s.ui);
     dq5::LineBuffer buffer;
-    files.SaveParamFile(dq5::FileKind::Param, "bench", buffer);
+    s.session.SaveFile(dq5::FileKind::Param, s.dir / "bench.Nddt", buffer);
     for (auto _ : state) {
-        if (!files.LoadParamFile(dq5::FileKind::Param, "bench", buffer).Ok()) {
+        if (!s.session.LoadFile(dq5::FileKind::Param, s.dir / "bench.Nddt", buffer).Ok()) {
             state.SkipWithError("load failed");
             break;
         }

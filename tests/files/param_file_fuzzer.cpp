@@ -1,10 +1,8 @@
 // Arbitrary file contents through the loader of both kinds, once as they are and
 // once taken as plain lines and scrambled, so the checks behind the hex layer get
-// reached as well. A refused file must
-// leave the device mirror untouched and start no transfer; an accepted one starts
-// exactly one transfer and shows nothing.
-#include "sonavel/files/param_files.h"
-#include "tests/files/recording_file_ui.h"
+// reached as well. A refused file must leave the device mirror untouched.
+#include "sonavel/files/file_format.h"
+#include "sonavel/model/parameter_store.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,13 +30,9 @@ void LoadChecked(std::string_view bytes) {
         dq5::ParameterStore store;
         store.SetDeviceValue(dq5::MakeAddr(dq5::FirstFileModule(kind), 0), 12345);
         const dq5::MirrorTable before = store.DeviceMirror();
-        dq5::RecordingFileUi ui;
-        dq5::ParamFiles files({}, store, ui);
         dq5::LineBuffer buffer;
-        const auto r = files.LoadParamBytes(kind, bytes, buffer);
-        const bool consistent =
-            r.Ok() ? (ui.Steps.size() == 1 && ui.English.empty())
-                   : (ui.Steps.empty() && ui.English.size() == 1 && store.DeviceMirror() == before);
+        const auto r = dq5::LoadFileBytes(kind, bytes, buffer, store);
+        const bool consistent = r.Ok() || store.DeviceMirror() == before;
         if (!consistent) {
             std::abort();
         }
