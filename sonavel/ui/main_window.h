@@ -45,7 +45,8 @@ class TForm5;
 class TForm6;
 class TForm7;
 
-// Editor state owned by the main window.
+// The main window's own state: language, screen and folders (the editor's state is the
+// EditorCore).
 struct EditorState {
     int Language = 1;      // 0 English, 1 Chinese
     int StartLanguage = 1; // from the language file
