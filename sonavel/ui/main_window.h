@@ -193,6 +193,9 @@ private:
     void ApplyPageChoice(const PageChoice& c);
     // Presses the shown sub-tab button of the current selection when none is pressed.
     void MarkSubTab(int subTab);
+    // Shows a floating panel beside the window and presses its pane button; false
+    // while the unlock box holds the window.
+    bool OpenPanel(QWidget* panel, const char* paneButton, bool hideOthers);
 
     // Window buttons, moves and keys (main_window.cpp).
     void ShowWindowButtons();

@@ -239,39 +239,37 @@ void TForm1::HideFloatingPanels() {
     }
 }
 
-void TForm1::PaneSysBtnClick(bool fromMenu) {
+bool TForm1::OpenPanel(QWidget* panel, const char* paneButton, bool hideOthers) {
     if (UnlockBoxVisible()) {
-        return;
+        return false;
     }
-    if (!fromMenu) {
+    if (hideOthers) {
         HideFloatingPanels();
     }
-    ShowPanel(sysPanel_, this);
-    Find<BitmapButton>("PaneSysBtn")->SetDown(true);
+    ShowPanel(panel, this);
+    Find<BitmapButton>(paneButton)->SetDown(true);
+    return true;
+}
+
+void TForm1::PaneSysBtnClick(bool fromMenu) {
+    OpenPanel(sysPanel_, "PaneSysBtn", !fromMenu);
 }
 
 void TForm1::PaneSaveBtnClick(bool fromMenu) {
-    if (UnlockBoxVisible()) {
-        return;
-    }
-    if (!fromMenu) {
-        HideFloatingPanels();
-    }
-    ShowPanel(savePanel_, this);
-    Find<BitmapButton>("PaneSaveBtn")->SetDown(true);
+    OpenPanel(savePanel_, "PaneSaveBtn", !fromMenu);
 }
 
 void TForm1::PaneInputBtnClick() {
-    if (UnlockBoxVisible()) {
+    if (!OpenPanel(inputPanel_, "PaneInputBtn", true)) {
         return;
     }
-    HideFloatingPanels();
-    ShowPanel(inputPanel_, this);
-    Find<BitmapButton>("PaneInputBtn")->SetDown(true);
     if (inputPanel_ != nullptr) {
         auto* bar = inputPanel_->findChild<Slider*>("MusGain1Bar");
         auto* pane = inputPanel_->findChild<ValuePane*>("MusGain1Edit");
-        bar->SetPosition(Find<Slider>("MusGain1Bar")->Position());
+        {
+            const QSignalBlocker pushed(bar); // a copy of the main window's gain, not a change
+            bar->SetPosition(Find<Slider>("MusGain1Bar")->Position());
+        }
         pane->SetCaption(Find<EditBox>("MusGain1Edit")->text());
     }
 }
