@@ -2,6 +2,7 @@
 // in memory.
 #include "sonavel/files/param_files.h"
 #include "sonavel/session/editor_session.h"
+#include "tests/common/mirror_pattern.h"
 #include "tests/common/session_access.h"
 
 #include <benchmark/benchmark.h>
@@ -18,13 +19,8 @@ struct Setup {
     Setup() {
         dir = fs::temp_directory_path() / ("dq5_bench_files_" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        for (int m = 0; m < dq5::ModuleCount; ++m) {
-            for (int s = 0; s < dq5::SlotRoom; ++s) {
-                const int v = ((m * 131 + s * 7) % 2000 - 300) & 0xFFFF;
-                store.SetDeviceValue(dq5::MakeAddr(m, s), v);
-                dq5::SessionTestAccess::Store(session).SetDeviceValue(dq5::MakeAddr(m, s), v);
-            }
-        }
+        dq5::FillPattern(store, 0);
+        dq5::FillPattern(dq5::SessionTestAccess::Store(session), 0);
     }
     ~Setup() { fs::remove_all(dir); }
     fs::path dir;

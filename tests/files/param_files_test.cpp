@@ -2,6 +2,7 @@
 #include "sonavel/files/param_files.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/model/tables.h"
+#include "tests/common/mirror_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@ namespace dq5 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every cell of the device mirror gets a distinct 16-bit value, some near 65535.
-void FillPattern(ParameterStore& store, int seed) {
-    for (int m = 0; m < ModuleCount; ++m) {
-        for (int s = 0; s < SlotRoom; ++s) {
-            const int v = ((m * 131 + s * 7 + seed) % 2000 - 300) & 0xFFFF;
-            store.SetDeviceValue(MakeAddr(m, s), v);
-        }
-    }
-}
 
 TEST(ParamFiles, SkippedLinesAreToldApartFromData) {
     struct Case {

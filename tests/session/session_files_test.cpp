@@ -3,6 +3,7 @@
 #include "sonavel/files/param_files.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
+#include "tests/common/mirror_pattern.h"
 #include "tests/common/session_access.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@ namespace dq5 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every cell of the device mirror gets a distinct 16-bit value, some near 65535.
-void FillPattern(ParameterStore& store, int seed) {
-    for (int m = 0; m < ModuleCount; ++m) {
-        for (int s = 0; s < SlotRoom; ++s) {
-            const int v = ((m * 131 + s * 7 + seed) % 2000 - 300) & 0xFFFF;
-            store.SetDeviceValue(MakeAddr(m, s), v);
-        }
-    }
-}
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
