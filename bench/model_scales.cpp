@@ -9,14 +9,15 @@ namespace {
 
 // A full page refresh formats every value of every scale once, roughly.
 void BM_FormatAllScales(benchmark::State& state) {
-    std::vector<std::pair<int, int>> work;
-    for (int s = 0; s < 30; ++s) {
-        const auto range = dq5::RangeOf(s);
+    std::vector<std::pair<dq5::Scale, int>> work;
+    for (int n = 0; n < 30; ++n) {
+        const std::optional<dq5::Scale> s = dq5::ScaleFromNumber(n);
+        const auto range = s ? dq5::RangeOf(*s) : std::nullopt;
         if (!range) {
             continue;
         }
         for (int raw = range->Low; raw <= range->High; ++raw) {
-            work.emplace_back(s, raw);
+            work.emplace_back(*s, raw);
         }
     }
     for (auto _ : state) {
@@ -36,7 +37,7 @@ void BM_ParseFrequency(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (double f : typed) {
-            benchmark::DoNotOptimize(dq5::ParseValue(2, f));
+            benchmark::DoNotOptimize(dq5::ParseValue(dq5::Scale::BandFreq, f));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(typed.size()));

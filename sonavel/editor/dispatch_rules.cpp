@@ -7,7 +7,7 @@
 
 namespace dq5 {
 
-std::optional<int> TypedRaw(int scale, std::string_view text) {
+std::optional<int> TypedRaw(Scale scale, std::string_view text) {
     const std::optional<double> n = ReadTypedNumber(CleanNumberText(text));
     if (!n) {
         return std::nullopt;
@@ -24,8 +24,8 @@ OutputSetup OutputSetupFor(int outputSelect) {
     if (outputSelect == 18 || outputSelect == 19) {
         s.Subwoofer = true;
         s.FreqMaximum = 142;
-        s.FreqScale = 7;
-        s.LevelPaneScale = 29;
+        s.FreqScale = Scale::SubFreqPane;
+        s.LevelPaneScale = Scale::SubMixLevel;
     }
     if (outputSelect >= 8 && outputSelect <= 11) {
         s.LinkAddress = 89;

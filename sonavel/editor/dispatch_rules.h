@@ -4,6 +4,7 @@
 // the module an equaliser reset stands for.
 
 #include "sonavel/model/address.h"
+#include "sonavel/model/scales.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ struct Selection;
 
 // What typed text gives on an edit of `scale`: the raw value to apply, or nullopt
 // when the old text has to come back ("abc", "", "-").
-std::optional<int> TypedRaw(int scale, std::string_view text);
+std::optional<int> TypedRaw(Scale scale, std::string_view text);
 
 // The Q address a band shows after its mode changed to `mode` (shelves above 1).
 ModuleAddr ModeQAddress(ModuleAddr modeAddr, int mode);
@@ -25,8 +26,8 @@ ModuleAddr ModeQAddress(ModuleAddr modeAddr, int mode);
 // The output page's frequency sliders and level pane for an output selection.
 struct OutputSetup {
     int FreqMaximum = 360;
-    int FreqScale = 6;
-    int LevelPaneScale = 8;
+    Scale FreqScale = Scale::FreqPane;
+    Scale LevelPaneScale = Scale::MixLevel;
     bool Subwoofer = false;
     // Right-channel controls of the L/R pair: link address, right module; 0 when none.
     int LinkAddress = 0;

@@ -20,15 +20,15 @@ ModuleAddr QAddress(const ParameterStore& store, ModuleAddr addr) {
     return store.UiValue(mode) > 1 ? mode + 4 : mode + 3;
 }
 
-int StepValue(int scale, int raw, int direction, int currentModule, const ParameterStore& store) {
+int StepValue(Scale scale, int raw, int direction, int currentModule, const ParameterStore& store) {
     const int dir = direction > 0 ? 1 : (direction < 0 ? -1 : 0);
     switch (scale) {
-    case 2:
-    case 4:
-    case 27:
-    case 28:
+    case Scale::BandFreq:
+    case Scale::BandQ:
+    case Scale::AuxBoost:
+    case Scale::AuxCut:
         return raw + dir;
-    case 3: {
+    case Scale::BandGain: {
         int step = 1;
         if (currentModule == AuxModule) {
             // AUX gain setting 0..4 stands for 0.2..1.0 dB per step; a stored value
@@ -63,12 +63,12 @@ int ClampAuxGain(ModuleAddr addr, int raw, int currentModule, const ParameterSto
     return raw;
 }
 
-Formatted EnterValue(const ParameterStore& store, int scale, ModuleAddr addr, int raw,
+Formatted EnterValue(const ParameterStore& store, Scale scale, ModuleAddr addr, int raw,
                      int direction, int currentModule) {
-    const bool shelf = scale == scale::BandQ && IsShelfQ(addr);
+    const bool shelf = scale == Scale::BandQ && IsShelfQ(addr);
     const int stepped = StepValue(scale, raw, direction, currentModule, store);
     Formatted f = FormatValue(scale, stepped, shelf);
-    if (scale == scale::BandGain) {
+    if (scale == Scale::BandGain) {
         const int limited = ClampAuxGain(addr, f.Raw, currentModule, store);
         if (limited != f.Raw) {
             f = FormatValue(scale, limited);
@@ -77,9 +77,9 @@ Formatted EnterValue(const ParameterStore& store, int scale, ModuleAddr addr, in
     return f;
 }
 
-Shown DisplayValue(const ParameterStore& store, int scale, ModuleAddr addr, int raw) {
+Shown DisplayValue(const ParameterStore& store, Scale scale, ModuleAddr addr, int raw) {
     switch (scale) {
-    case scale::BandQ: {
+    case Scale::BandQ: {
         const int stored = store.UiValue(addr);
         Shown s{FormatValue(scale, std::min(stored, QTopPeak), IsShelfQ(addr))};
         if (stored > QTopPeak) {
@@ -88,8 +88,8 @@ Shown DisplayValue(const ParameterStore& store, int scale, ModuleAddr addr, int 
         }
         return s;
     }
-    case scale::AuxBoost:
-    case scale::AuxCut: {
+    case Scale::AuxBoost:
+    case Scale::AuxCut: {
         Shown s{FormatValue(scale, raw), StoreFix::BothMirrors};
         s.FixValue = s.Raw;
         return s;

@@ -16,9 +16,9 @@ class ParameterStore;
 ModuleAddr QAddress(const ParameterStore& store, ModuleAddr addr);
 
 // One key or spin step on `scale`: direction +1 (up, right), -1 (down, left),
-// 0 none. Only the band scales 2, 3, 4, 27, 28 step; the result is not clamped.
+// 0 none. Only the band scales and the AUX limits step; the result is not clamped.
 // On the AUX page (currentModule 21) a gain step is the AUX gain setting + 1.
-int StepValue(int scale, int raw, int direction, int currentModule, const ParameterStore& store);
+int StepValue(Scale scale, int raw, int direction, int currentModule, const ParameterStore& store);
 
 // On the AUX page, limits an AUX band gain (module 21 slots 3, 8, .., 28) to its
 // cut and boost limits held in UiMirror. Anything else is returned unchanged.
@@ -26,7 +26,7 @@ int ClampAuxGain(ModuleAddr addr, int raw, int currentModule, const ParameterSto
 
 // A user entry on an edit of `scale` at `addr` (already the Q address for Q edits):
 // step, clamp (shelf range for shelf Qs), AUX gain limits.
-Formatted EnterValue(const ParameterStore& store, int scale, ModuleAddr addr, int raw,
+Formatted EnterValue(const ParameterStore& store, Scale scale, ModuleAddr addr, int raw,
                      int direction, int currentModule);
 
 // What a display asks the stores to take over, so the value shown is the value kept.
@@ -41,10 +41,10 @@ struct Shown : Formatted {
     int FixValue = 0; // the value to keep at the address shown
 };
 
-// Display only (page refresh): scale 4 shows the Q stored in UiMirror at `addr`,
-// lowered to 100 when it is above; scales 27 and 28 show the clamped value and ask
+// Display only (page refresh): a Q edit shows the Q stored in UiMirror at `addr`,
+// lowered to 100 when it is above; the AUX limits show the clamped value and ask
 // for it in both mirrors. Every other scale is plain FormatValue.
-Shown DisplayValue(const ParameterStore& store, int scale, ModuleAddr addr, int raw);
+Shown DisplayValue(const ParameterStore& store, Scale scale, ModuleAddr addr, int raw);
 
 // Master volumes: which slider of a microphone/music/effect triple changed.
 enum class VolumeKind { Normal = 0, Start = 1, Maximum = 2 };

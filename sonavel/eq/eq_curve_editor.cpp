@@ -308,11 +308,11 @@ void EqCurveEditor::RedrawEQCurve(int band, int module) {
     const ChannelLayout layout = ChannelLayoutOf(module);
     if (module == OutputPageModule && (out == 18 || out == 19) && layout.HasFilters()) {
         // The subwoofer's filter boxes show a stored frequency above their scale at
-        // its top (scale 7); the curve shows the filters where the boxes say.
+        // its top; the curve shows the filters where the boxes say.
         std::array<HighLowData, SlotRoom> row{};
         const HighLowData* stored = host_.Store().UiRow(module);
         std::copy_n(stored, SlotCount[static_cast<std::size_t>(module)], row.begin());
-        const int top = RangeOf(7)->High;
+        const int top = RangeOf(Scale::SubFreqPane)->High;
         for (const int slot : {layout.HighPassSlot + 1, layout.LowPassSlot + 1}) {
             row[static_cast<std::size_t>(slot)] =
                 std::min(row[static_cast<std::size_t>(slot)], top);
@@ -558,8 +558,8 @@ void EqCurveEditor::EP1MouseDown(int index, MouseButton button, int x, int y) {
     const double gain =
         std::clamp(geometry_.YToGain(img.Top + HalfS), static_cast<double>(DragBottomDb),
                    static_cast<double>(DragTopDb));
-    drag_.PendingFreqRaw = drag_.SentFreqRaw = ParseValue(scale::BandFreq, freq);
-    drag_.PendingGainRaw = drag_.SentGainRaw = ParseValue(scale::BandGain, gain);
+    drag_.PendingFreqRaw = drag_.SentFreqRaw = ParseValue(Scale::BandFreq, freq);
+    drag_.PendingGainRaw = drag_.SentGainRaw = ParseValue(Scale::BandGain, gain);
 }
 
 void EqCurveEditor::EP1MouseMove(int /*index*/, int x, int y) {
@@ -619,8 +619,8 @@ void EqCurveEditor::EP1MouseMove(int /*index*/, int x, int y) {
 
     drag_.LastIndex = i;
     SendDragValues(true);
-    drag_.PendingFreqRaw = ParseValue(scale::BandFreq, drag_.DragFreq);
-    drag_.PendingGainRaw = ParseValue(scale::BandGain, drag_.DragGain);
+    drag_.PendingFreqRaw = ParseValue(Scale::BandFreq, drag_.DragFreq);
+    drag_.PendingGainRaw = ParseValue(Scale::BandGain, drag_.DragGain);
     if (drag_.PendingFreqRaw != drag_.SentFreqRaw || drag_.PendingGainRaw != drag_.SentGainRaw) {
         SendDragValues(false);
     }

@@ -97,6 +97,22 @@ void BindingTables::SetControlAt(ModuleAddr a, int index) {
     }
 }
 
+ControlRecord ReadHint(ControlKind kind, const std::string& hint) {
+    ControlRecord r;
+    if (hint.empty()) {
+        return r;
+    }
+    const int n = std::stoi(hint);
+    const bool scale = kind == ControlKind::EditBox || kind == ControlKind::ValuePane ||
+                       (kind == ControlKind::DropList && n == NumberOf(Scale::ListItem));
+    if (scale) {
+        r.ValueScale = ScaleFromNumber(n);
+    } else {
+        r.Place = n;
+    }
+    return r;
+}
+
 int BindingTables::Add(const std::string& name, ControlKind kind, FormId form,
                        const std::string& hint, int tag) {
     // Names are looked up by a linear scan only while filling (once per program run).
@@ -105,7 +121,9 @@ int BindingTables::Add(const std::string& name, ControlKind kind, FormId form,
             return static_cast<int>(i);
         }
     }
-    controls_.push_back(ControlDesc{name, kind, form, tag, hint});
+    ControlRecord design = ReadHint(kind, hint);
+    design.Tag = tag;
+    controls_.push_back(ControlDesc{name, kind, form, design});
     return static_cast<int>(controls_.size()) - 1;
 }
 
@@ -478,13 +496,9 @@ bool TagsFromPartnerTable(K k) {
 } // namespace
 
 void BindingTables::DeriveTags(ParameterStore& store) {
-    bindings_.assign(controls_.size(), Binding{});
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        bindings_[i].Tag = controls_[i].DesignTag;
-        if (!controls_[i].DesignHint.empty()) {
-            bindings_[i].Hint = controls_[i].DesignHint;
-            bindings_[i].HintSet = true;
-        }
+    bindings_.clear();
+    for (const ControlDesc& c : controls_) {
+        bindings_.push_back(c.Design);
     }
     const int deqGain[] = {Find("DEQGainBar1"), Find("DEQGainBar2"), Find("DEQGainBar3")};
     for (int m = 0; m < ModuleCount; ++m) {
@@ -510,8 +524,7 @@ void BindingTables::DeriveTags(ParameterStore& store) {
                         if (l != NoControl && Control(l).Kind == K::Label) {
                             auto& b = bindings_[static_cast<std::size_t>(l)];
                             b.Tag = a;
-                            b.Hint = std::to_string(place);
-                            b.HintSet = true;
+                            b.Place = place;
                         }
                     }
                 } else if (k == K::Slider || k == K::SpinButton) {

@@ -4,9 +4,11 @@
 // Controls are named here, never held: the windows look the names up.
 
 #include "sonavel/model/address.h"
+#include "sonavel/model/scales.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,12 +52,27 @@ enum class ControlRole : std::uint8_t {
 // input panel, so a control is its window plus its name).
 enum class FormId : std::uint8_t { Main, VolumePanel, SavePanel, InputPanel };
 
+// One control's own data: the address it stands for and what its hint says,
+// read once by what the control is.
+struct ControlRecord {
+    int Tag = -1;                    // editor address (or the button's number), -1 none
+    std::optional<Scale> ValueScale; // edits, panes, mode lists, value sliders
+    // Anything else a hint says: a button's state (0/1) or place in its group, a
+    // label's place, a master volume slider's kind (0 normal, 1 start, 2 maximum),
+    // a filter type list's point (20 high-pass, 21 low-pass).
+    std::optional<int> Place;
+};
+
+// A hint as the binding tables write it ("2", "20"), read for a control of `kind`:
+// edits and panes name a scale, lists the list-item scale or their point, every
+// other kind a place. Empty text says nothing.
+ControlRecord ReadHint(ControlKind kind, const std::string& hint);
+
 struct ControlDesc {
     std::string Name;
     ControlKind Kind = ControlKind::EditBox;
     FormId Form = FormId::Main;
-    int DesignTag = -1;     // tag the control carries before binding, -1 none
-    std::string DesignHint; // scale number, state or mode index set at design time
+    ControlRecord Design; // what the control carries before binding
     ControlRole Role = ControlRole::None;
 };
 
@@ -64,13 +81,6 @@ inline constexpr int ExampleIndex = 0; // the hidden stand-in edit "0Example"
 
 struct Companions {
     std::array<int, 4> Index{NoControl, NoControl, NoControl, NoControl};
-};
-
-// One named control's tag and hint after binding; -1 / empty where binding set none.
-struct Binding {
-    int Tag = -1;
-    std::string Hint;
-    bool HintSet = false;
 };
 
 class BindingTables {
@@ -90,9 +100,11 @@ public:
     // The ControlTable entry for an address (the AUX second sub-page rebinds its gains).
     void SetControlAt(ModuleAddr a, int index);
 
-    // Tags and hints of every control after the last BindControls (index as Controls()).
-    const std::vector<Binding>& Bindings() const { return bindings_; }
-    const Binding& BindingOf(int index) const { return bindings_[static_cast<std::size_t>(index)]; }
+    // Every control's record after the last BindControls (index as Controls()).
+    const std::vector<ControlRecord>& Bindings() const { return bindings_; }
+    const ControlRecord& BindingOf(int index) const {
+        return bindings_[static_cast<std::size_t>(index)];
+    }
     void SetTag(int index, int tag) { bindings_[static_cast<std::size_t>(index)].Tag = tag; }
 
     // Fill the tables and groups, derive tags and hints, zero the device mirror where
@@ -123,7 +135,7 @@ private:
     void DeriveTags(ParameterStore& store);
 
     std::vector<ControlDesc> controls_;
-    std::vector<Binding> bindings_;
+    std::vector<ControlRecord> bindings_;
     std::array<std::array<int, SlotRoom>, ModuleCount> control_{};
     std::array<std::array<int, SlotRoom>, ModuleCount> partner_{};
     std::array<std::array<Companions, SlotRoom>, ModuleCount> companion_{};

@@ -240,134 +240,169 @@ int SaturateToInt(double v) {
 
 } // namespace
 
-std::optional<ScaleRange> RangeOf(int scale, bool shelfQ) {
-    switch (scale) {
+std::optional<Scale> ScaleFromNumber(int number) {
+    switch (number) {
+    case 0:
     case 1:
-        return ScaleRange{0, 3};
     case 2:
-        return ScaleRange{0, 360};
     case 3:
-        return ScaleRange{0, 180};
     case 4:
-        return ScaleRange{0, shelfQ ? QTopShelf : QTopPeak};
     case 6:
-        return ScaleRange{0, 360};
     case 7:
-        return ScaleRange{0, 142};
     case 8:
     case 9:
-        return ScaleRange{0, 400};
     case 10:
-        return ScaleRange{0, 100};
     case 11:
-        return ScaleRange{0, 250};
     case 12:
-        return ScaleRange{0, 80};
     case 14:
-        return ScaleRange{0, 34};
     case 15:
-        return ScaleRange{0, 40};
     case 16:
-        return ScaleRange{0, 7};
     case 17:
-        return ScaleRange{0, 19};
     case 18:
-        return ScaleRange{0, 500};
     case 20:
-        return ScaleRange{0, 60};
     case 21:
-        return ScaleRange{0, 14};
     case 22:
-        return ScaleRange{0, 40};
     case 23:
-        return ScaleRange{0, 4};
     case 24:
-        return ScaleRange{0, 60};
     case 25:
-        return ScaleRange{0, 34};
     case 26:
-        return ScaleRange{0, 250};
     case 27:
-        return ScaleRange{120, 180};
     case 28:
-        return ScaleRange{60, 120};
     case 29:
+        return static_cast<Scale>(number);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<ScaleRange> RangeOf(Scale scale, bool shelfQ) {
+    switch (scale) {
+    case Scale::ListItem:
+        return ScaleRange{0, 3};
+    case Scale::BandFreq:
+        return ScaleRange{0, 360};
+    case Scale::BandGain:
+        return ScaleRange{0, 180};
+    case Scale::BandQ:
+        return ScaleRange{0, shelfQ ? QTopShelf : QTopPeak};
+    case Scale::FreqPane:
+        return ScaleRange{0, 360};
+    case Scale::SubFreqPane:
+        return ScaleRange{0, 142};
+    case Scale::MixLevel:
+    case Scale::Level:
+        return ScaleRange{0, 400};
+    case Scale::EchoRTime:
+        return ScaleRange{0, 100};
+    case Scale::DelayTime:
+        return ScaleRange{0, 250};
+    case Scale::ReverbTime:
+        return ScaleRange{0, 80};
+    case Scale::LimiterLevel:
+        return ScaleRange{0, 34};
+    case Scale::Ratio:
+        return ScaleRange{0, 40};
+    case Scale::Release:
+        return ScaleRange{0, 7};
+    case Scale::Attack:
+        return ScaleRange{0, 19};
+    case Scale::OutputDelay:
+        return ScaleRange{0, 500};
+    case Scale::DynThreshold:
+        return ScaleRange{0, 60};
+    case Scale::Pitch:
+        return ScaleRange{0, 14};
+    case Scale::InputGain:
+        return ScaleRange{0, 40};
+    case Scale::FeedbackSuppression:
+        return ScaleRange{0, 4};
+    case Scale::GateLevel:
+        return ScaleRange{0, 60};
+    case Scale::CompressorLevel:
+        return ScaleRange{0, 34};
+    case Scale::EchoPreDelay:
+        return ScaleRange{0, 250};
+    case Scale::AuxBoost:
+        return ScaleRange{120, 180};
+    case Scale::AuxCut:
+        return ScaleRange{60, 120};
+    case Scale::SubMixLevel:
         return ScaleRange{0, 200};
     default:
         return std::nullopt;
     }
 }
 
-Formatted FormatValue(int scale, int raw, bool shelfQ) {
+Formatted FormatValue(Scale scale, int raw, bool shelfQ) {
     Formatted f;
     f.Raw = Clamp(raw, RangeOf(scale, shelfQ));
     const long r = f.Raw;
     switch (scale) {
-    case 2:
-    case 6:
-    case 7:
+    case Scale::BandFreq:
+    case Scale::FreqPane:
+    case Scale::SubFreqPane:
         f.Text = std::string(FreqText[static_cast<std::size_t>(r)]) + "Hz";
         break;
-    case 3:
-    case 27:
-    case 28:
+    case Scale::BandGain:
+    case Scale::AuxBoost:
+    case Scale::AuxCut:
         f.Text = Tenths(2 * r - 240) + "dB";
         break; // raw / 5 - 24
-    case 4:
+    case Scale::BandQ:
         f.Text = std::string(QText[static_cast<std::size_t>(r)]);
         break;
-    case 8:
+    case Scale::MixLevel:
         f.Text = Whole(r) + "%";
         break;
-    case 9:
+    case Scale::Level:
         f.Text = Whole(r);
         break;
-    case 10:
+    case Scale::EchoRTime:
         f.Text = Whole(r - 50) + "%";
         break;
-    case 11:
+    case Scale::DelayTime:
         f.Text = Whole(2 * r) + "ms";
         break;
-    case 12:
+    case Scale::ReverbTime:
         f.Text = HalfUp(125 * r) + "ms";
         break; // raw * 62.5
-    case 14:
+    case Scale::LimiterLevel:
         f.Text = Whole(r - 16) + "dBu";
         break;
-    case 15:
+    case Scale::Ratio:
         f.Text = std::string(RatioText[static_cast<std::size_t>(r)]);
         break;
-    case 16:
+    case Scale::Release:
         f.Text = std::string(ReleaseText[static_cast<std::size_t>(r)]);
         break;
-    case 17:
+    case Scale::Attack:
         f.Text = std::string(AttackText[static_cast<std::size_t>(r)]) + "ms";
         break;
-    case 18:
+    case Scale::OutputDelay:
         f.Text = Tenths(r) + "ms";
         break; // raw / 10
-    case 20:
+    case Scale::DynThreshold:
         f.Text = Whole(r - 60) + "dBu";
         break;
-    case 21:
+    case Scale::Pitch:
         f.Text = Whole(r - 7);
         break;
-    case 22:
+    case Scale::InputGain:
         f.Text = Tenths(5 * r - 100) + "dB";
         break; // raw / 2 - 10
-    case 23:
+    case Scale::FeedbackSuppression:
         f.Text = Whole(r);
         break;
-    case 24:
+    case Scale::GateLevel:
         f.Text = Whole(r - 90) + "dBu";
         break;
-    case 25:
+    case Scale::CompressorLevel:
         f.Text = Whole(r - 34) + "dB";
         break;
-    case 26:
+    case Scale::EchoPreDelay:
         f.Text = Whole(r) + "ms";
         break;
-    case 29:
+    case Scale::SubMixLevel:
         f.Text = Whole(2 * r) + "%";
         break;
     default:
@@ -377,9 +412,9 @@ Formatted FormatValue(int scale, int raw, bool shelfQ) {
     return f;
 }
 
-int ParseValue(int scale, double x) {
+int ParseValue(Scale scale, double x) {
     switch (scale) {
-    case 2: {
+    case Scale::BandFreq: {
         int i = 0;
         while (i < FreqSteps && x > FreqValue[i]) {
             ++i;
@@ -393,9 +428,9 @@ int ParseValue(int scale, double x) {
         }
         return std::min(i, 360);
     }
-    case 3:
-    case 27:
-    case 28: {
+    case Scale::BandGain:
+    case Scale::AuxBoost:
+    case Scale::AuxCut: {
         double y = (x + 24.0) * 5.0;
         // Typed decimals are not exact in binary: 0.1 dB would land a hair off the
         // half 120.5. Snap to a fine decimal grid before rounding halves to even.
@@ -404,7 +439,7 @@ int ParseValue(int scale, double x) {
         }
         return SaturateToInt(std::nearbyint(y));
     }
-    case 4: {
+    case Scale::BandQ: {
         for (int i = 0; i < QSteps; ++i) {
             if (!(kQExact[i] < x)) {
                 return i;

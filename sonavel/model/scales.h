@@ -4,6 +4,7 @@
 #include "sonavel/model/address.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,17 +30,42 @@ struct NamePair {
 };
 extern const std::array<NamePair, 6> InputNames;
 
-// Scales that the conversions below know by number (the control's Hint).
-namespace scale {
-inline constexpr int ListItem = 1;
-inline constexpr int BandFreq = 2;
-inline constexpr int BandGain = 3;
-inline constexpr int BandQ = 4;
-inline constexpr int FreqPane = 6;
-inline constexpr int SubFreqPane = 7;
-inline constexpr int AuxBoost = 27;
-inline constexpr int AuxCut = 28;
-} // namespace scale
+// The value scales; each value is the scale's number in the binding tables.
+enum class Scale : std::uint8_t {
+    None = 0,                 // values the scales do not handle (master-volume panes)
+    ListItem = 1,             // band mode and dynamic type lists: the item of the index
+    BandFreq = 2,             // band frequency edits
+    BandGain = 3,             // band gain edits
+    BandQ = 4,                // band Q edits
+    FreqPane = 6,             // frequency panes
+    SubFreqPane = 7,          // frequency panes of the subwoofer outputs
+    MixLevel = 8,             // mix level panes, echo repeat, echo R pre-delay (%)
+    Level = 9,                // effect, direct and output level panes
+    EchoRTime = 10,           // echo R time (%)
+    DelayTime = 11,           // echo delay time, reverb pre-delay (2 ms steps)
+    ReverbTime = 12,          // reverb time (62.5 ms steps)
+    LimiterLevel = 14,        // output limiter level (dBu)
+    Ratio = 15,               // compressor and limiter ratio
+    Release = 16,             // release, as a multiple of the attack
+    Attack = 17,              // attack (ms)
+    OutputDelay = 18,         // output delays (0.1 ms steps)
+    DynThreshold = 20,        // dynamic equaliser threshold (dBu)
+    Pitch = 21,               // music pitch
+    InputGain = 22,           // music and microphone input gain
+    FeedbackSuppression = 23, // microphone feedback suppression
+    GateLevel = 24,           // microphone noise gate level (dBu)
+    CompressorLevel = 25,     // microphone compressor level (dB)
+    EchoPreDelay = 26,        // echo pre-delay (ms)
+    AuxBoost = 27,            // AUX maximum boost edits
+    AuxCut = 28,              // AUX maximum cut edits
+    SubMixLevel = 29,         // music mix level pane of the subwoofer outputs
+};
+
+// The scale a table's number names; nullopt for numbers no scale has.
+std::optional<Scale> ScaleFromNumber(int number);
+constexpr int NumberOf(Scale s) {
+    return static_cast<int>(s);
+}
 
 inline constexpr int AuxModule = 21; // the AUX page's module
 
@@ -51,23 +77,23 @@ struct ScaleRange {
     int High = 0;
 };
 
-// Clamping bounds of a scale; nullopt for scales without bounds (0 and unknown).
-// `shelfQ` selects the shelf range of scale 4.
-std::optional<ScaleRange> RangeOf(int scale, bool shelfQ = false);
+// Clamping bounds of a scale; nullopt for Scale::None.
+// `shelfQ` selects the shelf range of BandQ.
+std::optional<ScaleRange> RangeOf(Scale scale, bool shelfQ = false);
 
 struct Formatted {
     std::string Text;
     int Raw = 0; // the clamped raw value
 };
 
-// Display text and clamped value of `raw` on `scale`. Scale 1 (list items) and
-// unknown scales give the (clamped) number as text. Text is locale independent.
-Formatted FormatValue(int scale, int raw, bool shelfQ = false);
+// Display text and clamped value of `raw` on `scale`. List items and Scale::None
+// give the (clamped) number as text. Text is locale independent.
+Formatted FormatValue(Scale scale, int raw, bool shelfQ = false);
 
-// Raw value for a typed number on `scale` (not clamped; scale 4 may give 101).
+// Raw value for a typed number on `scale` (not clamped; BandQ may give 101).
 // Scales without a conversion keep the number, truncated toward zero and
 // saturated to the int range.
-int ParseValue(int scale, double number);
+int ParseValue(Scale scale, double number);
 
 // Keeps "-", "." and digits, in order.
 std::string CleanNumberText(std::string_view text);

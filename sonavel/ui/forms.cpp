@@ -1,6 +1,8 @@
 // The floating windows laid out with their named controls.
 #include "sonavel/ui/forms.h"
 
+#include "sonavel/editor/entry_rules.h"
+
 #include "sonavel/ui/controls/accessible_names.h"
 #include "sonavel/ui/pages/page_common.h"
 
@@ -78,19 +80,19 @@ TForm4::TForm4(const PageKit& kit, QWidget* owner)
         const char* Stem;
         const char* Zh;
         const char* En;
-        const char* Hint;
-    } rows[] = {{"SysMusMaxVol", "音乐最大音量", "Max Music Volume ", "2"},
-                {"SysMicMaxVol", "话筒最大音量", "Max Mic Volume ", "2"},
-                {"SysEffMaxVol", "效果最大音量", "Max Effect Volume ", "2"},
-                {"SysMusStartVol", "音乐起始音量", "Initial Music Volume", "1"},
-                {"SysMicStartVol", "话筒起始音量", "Initial Mic Volume", "1"},
-                {"SysEffStartVol", "效果起始音量", "Initial Effect Volume", "1"}};
+        VolumeKind Kind;
+    } rows[] = {{"SysMusMaxVol", "音乐最大音量", "Max Music Volume ", VolumeKind::Maximum},
+                {"SysMicMaxVol", "话筒最大音量", "Max Mic Volume ", VolumeKind::Maximum},
+                {"SysEffMaxVol", "效果最大音量", "Max Effect Volume ", VolumeKind::Maximum},
+                {"SysMusStartVol", "音乐起始音量", "Initial Music Volume", VolumeKind::Start},
+                {"SysMicStartVol", "话筒起始音量", "Initial Mic Volume", VolumeKind::Start},
+                {"SysEffStartVol", "效果起始音量", "Initial Effect Volume", VolumeKind::Start}};
     int r = 0;
     for (const auto& row : rows) {
         g->addWidget(Caption(new QLabel(vol), row.Zh, row.En), r, 0);
         auto* bar = kit.MakeAs<Slider>(QString(row.Stem) + "Bar", vol, FormId::VolumePanel);
         bar->setRange(0, 80);
-        SetHint(bar, row.Hint);
+        SetPlace(bar, static_cast<int>(row.Kind));
         g->addWidget(bar, r, 1);
         auto* pane = kit.Make(QString(row.Stem) + "Pane", vol, FormId::VolumePanel);
         pane->setFixedWidth(44);

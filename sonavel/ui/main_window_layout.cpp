@@ -135,17 +135,14 @@ void TForm1::BuildTitleStrip() {
         connect(b, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
         row->addWidget(b);
     }
-    auto item = [](QMenu* m, const char* name, const char* zh, const char* en, int tag = -1) {
+    auto item = [](QMenu* m, const char* name, const char* zh, const char* en) {
         QAction* a = m->addAction(zh);
         a->setObjectName(name);
         Tr(a, zh, en);
-        if (tag >= 0) {
-            a->setProperty("Tag", tag);
-        }
         return a;
     };
-    item(menus_[0], "ChBtn", "中文", "中文", 1);
-    item(menus_[0], "EnBtn", "English", "English", 0);
+    item(menus_[0], "ChBtn", "中文", "中文");
+    item(menus_[0], "EnBtn", "English", "English");
     item(menus_[1], "LinkMenuItem", "联机", "Link");
     item(menus_[1], "UnlinkMenuItem", "断开", "Unlink");
     item(menus_[1], "NetAddrMenuItem", "网络地址…", "Network address…");
@@ -449,12 +446,19 @@ void TForm1::ApplyBindings() {
         if (w == nullptr) {
             continue;
         }
-        const Binding& b = tables_.Bindings()[i];
-        if (b.Tag >= 0) {
-            SetTag(w, b.Tag);
+        const ControlRecord& b = tables_.Bindings()[i];
+        ControlRecord* r = RecordOf(w);
+        if (r == nullptr) {
+            continue;
         }
-        if (b.HintSet) {
-            SetHint(w, QString::fromStdString(b.Hint));
+        if (b.Tag >= 0) {
+            r->Tag = b.Tag;
+        }
+        if (b.ValueScale) {
+            r->ValueScale = b.ValueScale;
+        }
+        if (b.Place) {
+            r->Place = b.Place;
         }
     }
 }

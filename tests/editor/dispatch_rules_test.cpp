@@ -13,22 +13,22 @@ namespace {
 
 TEST(DispatchRules, TypedTextKeepsNumbersAndRefusesTheRest) {
     struct Case {
-        int Scale;
+        dq5::Scale Scale;
         const char* Text;
         std::optional<int> Raw;
     };
     const Case cases[] = {
-        {scale::BandFreq, "1k2", ParseValue(scale::BandFreq, 12)}, // "12": the lowest position
-        {scale::BandFreq, "12a", ParseValue(scale::BandFreq, 12)},
-        {scale::BandGain, "-3.5dB", ParseValue(scale::BandGain, -3.5)},
-        {scale::BandFreq, "abc", std::nullopt},
-        {scale::BandFreq, "", std::nullopt},
-        {scale::BandGain, "-", std::nullopt},
+        {Scale::BandFreq, "1k2", ParseValue(Scale::BandFreq, 12)}, // "12": the lowest position
+        {Scale::BandFreq, "12a", ParseValue(Scale::BandFreq, 12)},
+        {Scale::BandGain, "-3.5dB", ParseValue(Scale::BandGain, -3.5)},
+        {Scale::BandFreq, "abc", std::nullopt},
+        {Scale::BandFreq, "", std::nullopt},
+        {Scale::BandGain, "-", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TypedRaw(c.Scale, c.Text), c.Raw) << c.Text;
     }
-    EXPECT_EQ(ParseValue(scale::BandFreq, 12), 0);
+    EXPECT_EQ(ParseValue(Scale::BandFreq, 12), 0);
 }
 
 TEST(DispatchRules, ShelfModesShowTheShelfQ) {
@@ -43,8 +43,8 @@ TEST(DispatchRules, SubwooferSlidersStopAt142) {
     for (int sel : {18, 19}) {
         const OutputSetup s = OutputSetupFor(sel);
         EXPECT_EQ(s.FreqMaximum, 142);
-        EXPECT_EQ(s.FreqScale, 7);
-        EXPECT_EQ(s.LevelPaneScale, 29);
+        EXPECT_EQ(s.FreqScale, Scale::SubFreqPane);
+        EXPECT_EQ(s.LevelPaneScale, Scale::SubMixLevel);
         EXPECT_EQ(s.LinkAddress, 0);
     }
     const OutputSetup main = OutputSetupFor(8);

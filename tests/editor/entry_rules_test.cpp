@@ -53,7 +53,8 @@ TEST(StepValue, Cases) {
     for (const auto& c : cases) {
         ParameterStore store;
         store.SetUiValue(MakeAddr(21, 0), c.auxGain);
-        EXPECT_EQ(StepValue(c.scale, c.raw, c.direction, c.currentModule, store), c.expected)
+        EXPECT_EQ(StepValue(*ScaleFromNumber(c.scale), c.raw, c.direction, c.currentModule, store),
+                  c.expected)
             << "scale " << c.scale << " raw " << c.raw << " module " << c.currentModule;
     }
 }
@@ -87,23 +88,23 @@ TEST_F(AuxGainTest, LimitsOnlyTheAuxGainsOnTheAuxPage) {
 TEST_F(AuxGainTest, EnterValueStepsClampsAndLimits) {
     const ModuleAddr bass = MakeAddr(21, 3);
     store.SetUiValue(MakeAddr(21, 0), 4); // 1.0 dB per step
-    const Formatted up = EnterValue(store, 3, bass, 148, 1, 21);
+    const Formatted up = EnterValue(store, Scale::BandGain, bass, 148, 1, 21);
     EXPECT_EQ(up.Raw, 150);
     EXPECT_EQ(up.Text, "6.0dB");
-    EXPECT_EQ(EnterValue(store, 3, bass, 200, 0, 0).Raw, 180);
-    EXPECT_EQ(EnterValue(store, 3, bass, 180, 1, 0).Text, "12.0dB");
+    EXPECT_EQ(EnterValue(store, Scale::BandGain, bass, 200, 0, 0).Raw, 180);
+    EXPECT_EQ(EnterValue(store, Scale::BandGain, bass, 180, 1, 0).Text, "12.0dB");
     // A shelf band's Q (parameter 4) takes at most 24.
-    const Formatted q = EnterValue(store, 4, MakeAddr(0, 14), 30, 0, 0);
+    const Formatted q = EnterValue(store, Scale::BandQ, MakeAddr(0, 14), 30, 0, 0);
     EXPECT_EQ(q.Raw, 24);
-    EXPECT_EQ(EnterValue(store, 4, MakeAddr(0, 13), 30, 0, 0).Raw, 30);
-    EXPECT_EQ(EnterValue(store, 2, MakeAddr(0, 11), 360, 1, 0).Raw, 360);
+    EXPECT_EQ(EnterValue(store, Scale::BandQ, MakeAddr(0, 13), 30, 0, 0).Raw, 30);
+    EXPECT_EQ(EnterValue(store, Scale::BandFreq, MakeAddr(0, 11), 360, 1, 0).Raw, 360);
 }
 
 TEST(DisplayValue, LowersAStoredQAbove100InTheEditorMirrorOnly) {
     ParameterStore store;
     const ModuleAddr q = MakeAddr(0, 13);
     store.SetUiValue(q, 130);
-    const Shown s = DisplayValue(store, 4, q, 0);
+    const Shown s = DisplayValue(store, Scale::BandQ, q, 0);
     EXPECT_EQ(s.Text, "128.00");
     EXPECT_EQ(s.Fix, StoreFix::EditorMirror); // the device copy is left alone
     EXPECT_EQ(s.FixValue, 100);
@@ -111,18 +112,18 @@ TEST(DisplayValue, LowersAStoredQAbove100InTheEditorMirrorOnly) {
     // A shelf Q between 25 and 100 is shown clamped but stays stored.
     const ModuleAddr shelf = MakeAddr(0, 14);
     store.SetUiValue(shelf, 30);
-    const Shown kept = DisplayValue(store, 4, shelf, 0);
+    const Shown kept = DisplayValue(store, Scale::BandQ, shelf, 0);
     EXPECT_EQ(kept.Raw, 24);
     EXPECT_EQ(kept.Fix, StoreFix::None);
 }
 
 TEST(DisplayValue, CorrectsAuxLimitsInBothMirrors) {
     const ParameterStore store;
-    const Shown boost = DisplayValue(store, 27, MakeAddr(21, 31), 0);
+    const Shown boost = DisplayValue(store, Scale::AuxBoost, MakeAddr(21, 31), 0);
     EXPECT_EQ(boost.Text, "0.0dB");
     EXPECT_EQ(boost.Fix, StoreFix::BothMirrors);
     EXPECT_EQ(boost.FixValue, 120);
-    const Shown cut = DisplayValue(store, 28, MakeAddr(21, 32), 500);
+    const Shown cut = DisplayValue(store, Scale::AuxCut, MakeAddr(21, 32), 500);
     EXPECT_EQ(cut.Raw, 120);
     EXPECT_EQ(cut.FixValue, 120);
 }

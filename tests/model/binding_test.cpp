@@ -22,8 +22,8 @@ protected:
         EXPECT_NE(i, NoControl) << name;
         return i == NoControl ? -2 : tables.BindingOf(i).Tag;
     }
-    std::string HintOf(const std::string& name) const {
-        return tables.BindingOf(tables.Find(name)).Hint;
+    std::optional<int> PlaceOf(const std::string& name) const {
+        return tables.BindingOf(tables.Find(name)).Place;
     }
     ParameterStore store;
     BindingTables tables;
@@ -61,10 +61,10 @@ TEST_F(BindingTest, ModeLabelsOfMusicBandOneCarryTheModeSlotAndIndex) {
     const char* names[] = {"MusBYBtn1", "MusPEQBtn1", "MusLSQBtn1", "MusHSQBtn1"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(TagOf(names[i]), 10);
-        EXPECT_EQ(HintOf(names[i]), std::to_string(i));
+        EXPECT_EQ(PlaceOf(names[i]), i);
         EXPECT_EQ(tables.CompanionAt(10, i), tables.Find(names[i]));
     }
-    EXPECT_EQ(HintOf("DEQHEQBtn3"), "3");
+    EXPECT_EQ(PlaceOf("DEQHEQBtn3"), 3);
     EXPECT_EQ(TagOf("DEQHEQBtn3"), 2 * 256 + 22);
 }
 
@@ -136,6 +136,30 @@ TEST_F(BindingTest, GroupsInTheirOrder) {
     EXPECT_EQ(tables.PointLabels[1][20], NoControl);
     EXPECT_EQ(tables.PointLabels[7][0], NoControl);
     EXPECT_EQ(tables.Control(tables.PointLabels[8][2]).Name, "DEQPointLabel3");
+}
+
+// A hint names a scale on value controls and a place on everything else.
+TEST(ReadHint, ReadsTheHintByWhatTheControlIs) {
+    struct Case {
+        ControlKind Kind;
+        const char* Hint;
+        std::optional<Scale> ValueScale;
+        std::optional<int> Place;
+    };
+    const Case cases[] = {
+        {ControlKind::EditBox, "2", Scale::BandFreq, std::nullopt},
+        {ControlKind::ValuePane, "29", Scale::SubMixLevel, std::nullopt},
+        {ControlKind::DropList, "1", Scale::ListItem, std::nullopt},
+        {ControlKind::DropList, "21", std::nullopt, 21}, // a low-pass type list
+        {ControlKind::BitmapButton, "0", std::nullopt, 0},
+        {ControlKind::Label, "3", std::nullopt, 3},
+        {ControlKind::EditBox, "", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const ControlRecord r = ReadHint(c.Kind, c.Hint);
+        EXPECT_EQ(r.ValueScale, c.ValueScale) << c.Hint;
+        EXPECT_EQ(r.Place, c.Place) << c.Hint;
+    }
 }
 
 } // namespace

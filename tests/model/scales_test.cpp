@@ -70,6 +70,23 @@ TEST(QTable, ValuesAreTheNumbersOfTheTexts) {
     EXPECT_EQ(QText[100], "128.00");
 }
 
+// The scale the tables below call by its number.
+Scale S(int number) {
+    const std::optional<Scale> s = ScaleFromNumber(number);
+    EXPECT_TRUE(s.has_value()) << number;
+    return s.value_or(Scale::None);
+}
+
+TEST(ScaleFromNumber, KnowsTheScalesInUseOnly) {
+    for (int n : {0, 1, 2, 3, 4, 6, 7, 12, 14, 18, 20, 29}) {
+        ASSERT_TRUE(ScaleFromNumber(n).has_value()) << n;
+        EXPECT_EQ(NumberOf(*ScaleFromNumber(n)), n);
+    }
+    for (int n : {-1, 5, 13, 19, 30, 255}) {
+        EXPECT_FALSE(ScaleFromNumber(n).has_value()) << n;
+    }
+}
+
 struct FormatCase {
     int scale;
     int raw;
@@ -102,19 +119,18 @@ TEST(FormatValue, TextAndClamp) {
         {27, 181, "12.0dB", 180}, {28, 0, "-12.0dB", 60},
         {28, 121, "0.0dB", 120},  {29, 200, "400%", 200},
         {1, 9, "3", 3},           {0, -12345, "-12345", -12345},
-        {5, 999, "999", 999},
     };
     for (const auto& c : cases) {
-        const Formatted f = FormatValue(c.scale, c.raw);
+        const Formatted f = FormatValue(S(c.scale), c.raw);
         EXPECT_EQ(f.Text, c.text) << "scale " << c.scale << " raw " << c.raw;
         EXPECT_EQ(f.Raw, c.clamped) << "scale " << c.scale << " raw " << c.raw;
     }
 }
 
 TEST(FormatValue, ShelfQClampsTo24) {
-    EXPECT_EQ(FormatValue(4, 30, true).Raw, 24);
-    EXPECT_EQ(FormatValue(4, 30, true).Text, "1.60");
-    EXPECT_EQ(FormatValue(4, 30, false).Raw, 30);
+    EXPECT_EQ(FormatValue(Scale::BandQ, 30, true).Raw, 24);
+    EXPECT_EQ(FormatValue(Scale::BandQ, 30, true).Text, "1.60");
+    EXPECT_EQ(FormatValue(Scale::BandQ, 30, false).Raw, 30);
 }
 
 TEST(FormatValue, EveryRawValueOfEveryScaleKeepsItsValueAndUnit) {
@@ -135,12 +151,13 @@ TEST(FormatValue, EveryRawValueOfEveryScaleKeepsItsValueAndUnit) {
         unit[s] = "ms";
     }
     for (int s = 1; s < 30; ++s) {
-        const auto range = RangeOf(s);
+        const std::optional<Scale> scale = ScaleFromNumber(s);
+        const auto range = scale ? RangeOf(*scale) : std::nullopt;
         if (!range) {
             continue;
         }
         for (int raw = range->Low; raw <= range->High; ++raw) {
-            const Formatted f = FormatValue(s, raw);
+            const Formatted f = FormatValue(*scale, raw);
             EXPECT_EQ(f.Raw, raw);
             ASSERT_FALSE(f.Text.empty());
             if (unit[s] != nullptr) {
@@ -164,10 +181,10 @@ TEST(ParseValue, RoundTripsTheEditableScales) {
     } editable[] = {{2, 0, 360}, {3, 0, 180}, {4, 0, 100}, {27, 120, 180}, {28, 60, 120}};
     for (const auto& e : editable) {
         for (int raw = e.low; raw <= e.high; ++raw) {
-            const std::string text = FormatValue(e.scale, raw).Text;
+            const std::string text = FormatValue(S(e.scale), raw).Text;
             const auto number = ReadTypedNumber(text);
             ASSERT_TRUE(number.has_value()) << text;
-            EXPECT_EQ(ParseValue(e.scale, *number), raw) << "scale " << e.scale << " " << text;
+            EXPECT_EQ(ParseValue(S(e.scale), *number), raw) << "scale " << e.scale << " " << text;
         }
     }
 }
@@ -192,13 +209,14 @@ TEST(ParseValue, Cases) {
         {0, -1e20, INT_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseValue(c.scale, c.number), c.raw) << "scale " << c.scale << " x " << c.number;
+        EXPECT_EQ(ParseValue(S(c.scale), c.number), c.raw)
+            << "scale " << c.scale << " x " << c.number;
     }
 }
 
 TEST(ParseValue, QAbove128IsClampedByTheBandRange) {
-    EXPECT_EQ(FormatValue(4, ParseValue(4, 200)).Raw, 100);
-    EXPECT_EQ(FormatValue(4, ParseValue(4, 200), true).Raw, 24);
+    EXPECT_EQ(FormatValue(Scale::BandQ, ParseValue(Scale::BandQ, 200)).Raw, 100);
+    EXPECT_EQ(FormatValue(Scale::BandQ, ParseValue(Scale::BandQ, 200), true).Raw, 24);
 }
 
 struct TypedCase {

@@ -42,12 +42,15 @@ TEST(ControlsTest, ProgrammaticChangesFireTheSameSignalAsUserInput) {
     EXPECT_FALSE(b.Down()); // the handler, not the click, decides the state
 }
 
-TEST(ControlsTest, TagHintAndKindLiveOnTheWidget) {
+TEST(ControlsTest, TheRecordAndKindLiveOnTheWidget) {
     QWidget* w = CreateControl(ControlKind::ValuePane, "MusPitchPane", nullptr);
+    EXPECT_EQ(Tag(w), 0);
+    EXPECT_FALSE(ScaleOf(w).has_value());
     SetTag(w, 3);
-    SetHint(w, "21");
+    SetScale(w, Scale::Pitch);
     EXPECT_EQ(Tag(w), 3);
-    EXPECT_EQ(Hint(w), "21");
+    EXPECT_EQ(ScaleOf(w), Scale::Pitch);
+    EXPECT_FALSE(PlaceOf(w).has_value());
     EXPECT_EQ(KindOf(w), ControlKind::ValuePane);
     EXPECT_EQ(w->objectName(), "MusPitchPane");
     QWidget plain;

@@ -91,9 +91,12 @@ TEST_F(MainWindowTest, TagExamplesHoldOnTheWidgets) {
     const char* labels[] = {"MusBYBtn1", "MusPEQBtn1", "MusLSQBtn1", "MusHSQBtn1"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Tag(W(labels[i])), 10);
-        EXPECT_EQ(Hint(W(labels[i])), QString::number(i));
+        EXPECT_EQ(PlaceOf(W(labels[i])), i);
     }
-    EXPECT_EQ(Hint(W("Example")), "0");
+    EXPECT_EQ(ScaleOf(W("Example")), Scale::None);
+    EXPECT_EQ(ScaleOf(W("MusFreEdit1")), Scale::BandFreq);
+    EXPECT_EQ(ScaleOf(W("MusModeBox1")), Scale::ListItem);
+    EXPECT_EQ(PlaceOf(W("MusHPTypeBox")), 20);
     EXPECT_EQ(W<EditBox>("Example")->text(), "0Example");
     EXPECT_EQ(Tag(sys->findChild<QWidget*>("SysMusMaxVolBar")), 25 * 256 + 4);
     EXPECT_EQ(W<QLabel>("RzLabel9")->text(), "DQ5 V1.2.0 Digital Signal Processor");

@@ -24,7 +24,7 @@ void StubDispatch::RefreshPage(int module) {
             if (c == nullptr || t.ControlAt(a) == ExampleIndex) {
                 continue;
             }
-            const int scale = Hint(c).toInt();
+            const Scale scale = ScaleOf(c).value_or(Scale::None);
             if (auto* e = qobject_cast<EditBox*>(c)) {
                 e->SetText(QString::fromStdString(FormatValue(scale, raw, IsShelfQ(a)).Text));
             } else if (auto* l = qobject_cast<DropList*>(c)) {
@@ -33,9 +33,10 @@ void StubDispatch::RefreshPage(int module) {
                 bar->SetPosition(raw);
             }
             if (auto* pane = qobject_cast<ValuePane*>(window_.Widget(t.PartnerAt(a)))) {
-                const int ps = Hint(pane).toInt();
-                pane->SetCaption(ps == 0 ? QString::number(raw)
-                                         : QString::fromStdString(FormatValue(ps, raw).Text));
+                const Scale ps = ScaleOf(pane).value_or(Scale::None);
+                pane->SetCaption(ps == Scale::None
+                                     ? QString::number(raw)
+                                     : QString::fromStdString(FormatValue(ps, raw).Text));
             }
             if (auto* gain = qobject_cast<Slider*>(window_.Widget(t.CompanionAt(a, 0)))) {
                 gain->SetPosition(raw);

@@ -1,4 +1,4 @@
-// The editor's control kinds and their Tag/Hint properties.
+// The editor's control kinds and their records.
 #include "sonavel/ui/controls/controls.h"
 
 #include <QHBoxLayout>
@@ -16,28 +16,51 @@
 namespace dq5::ui {
 
 namespace {
-constexpr const char* TagProp = "Tag";
-constexpr const char* HintProp = "Hint";
-constexpr const char* KindProp = "kind"; // also the style sheet's selector
-
-void Mark(QObject* o, ControlKind k, const char* styleName) {
-    o->setProperty(KindProp, styleName);
-    o->setProperty("kindId", static_cast<int>(k));
-    o->setProperty(TagProp, 0);
+// The style sheet tells the kinds apart by this property.
+void MarkStyle(QObject* o, const char* styleName) {
+    o->setProperty("kind", styleName);
 }
 } // namespace
 
+ControlRecord* RecordOf(QObject* o) {
+    auto* r = dynamic_cast<Recorded*>(o);
+    return r == nullptr ? nullptr : &r->Record();
+}
+const ControlRecord* RecordOf(const QObject* o) {
+    const auto* r = dynamic_cast<const Recorded*>(o);
+    return r == nullptr ? nullptr : &r->Record();
+}
+std::optional<ControlKind> KindOf(const QObject* o) {
+    const auto* r = dynamic_cast<const Recorded*>(o);
+    return r == nullptr ? std::nullopt : std::optional<ControlKind>(r->Kind());
+}
+
 int Tag(const QObject* o) {
-    return o == nullptr ? 0 : o->property(TagProp).toInt();
+    const ControlRecord* r = RecordOf(o);
+    return r == nullptr ? 0 : r->Tag;
 }
 void SetTag(QObject* o, int tag) {
-    o->setProperty(TagProp, tag);
+    if (ControlRecord* r = RecordOf(o)) {
+        r->Tag = tag;
+    }
 }
-QString Hint(const QObject* o) {
-    return o == nullptr ? QString() : o->property(HintProp).toString();
+std::optional<Scale> ScaleOf(const QObject* o) {
+    const ControlRecord* r = RecordOf(o);
+    return r == nullptr ? std::nullopt : r->ValueScale;
 }
-int HintNumber(const QObject* o) {
-    return Hint(o).toInt();
+void SetScale(QObject* o, Scale scale) {
+    if (ControlRecord* r = RecordOf(o)) {
+        r->ValueScale = scale;
+    }
+}
+std::optional<int> PlaceOf(const QObject* o) {
+    const ControlRecord* r = RecordOf(o);
+    return r == nullptr ? std::nullopt : r->Place;
+}
+void SetPlace(QObject* o, int place) {
+    if (ControlRecord* r = RecordOf(o)) {
+        r->Place = place;
+    }
 }
 
 bool NameIs(const QObject* o, std::initializer_list<const char*> names) {
@@ -49,20 +72,9 @@ bool NameIs(const QObject* o, std::initializer_list<const char*> names) {
     return false;
 }
 
-void SetHint(QObject* o, const QString& hint) {
-    o->setProperty(HintProp, hint);
-}
-
-std::optional<ControlKind> KindOf(const QObject* o) {
-    const QVariant v = o == nullptr ? QVariant() : o->property("kindId");
-    if (!v.isValid()) {
-        return std::nullopt;
-    }
-    return static_cast<ControlKind>(v.toInt());
-}
-
-Slider::Slider(Qt::Orientation o, QWidget* parent) : QSlider(o, parent) {
-    Mark(this, ControlKind::Slider, "slider");
+Slider::Slider(Qt::Orientation o, QWidget* parent)
+    : QSlider(o, parent), Recorded(ControlKind::Slider) {
+    MarkStyle(this, "slider");
     connect(this, &QSlider::valueChanged, this, [this] { emit Changed(this); });
 }
 
@@ -102,8 +114,8 @@ void DrawArrow(QPainter& p, const QRectF& r, Qt::ArrowType arrow, const QColor& 
 
 } // namespace
 
-DropList::DropList(QWidget* parent) : QComboBox(parent) {
-    Mark(this, ControlKind::DropList, "list");
+DropList::DropList(QWidget* parent) : QComboBox(parent), Recorded(ControlKind::DropList) {
+    MarkStyle(this, "list");
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Changed(this); });
 }
 
@@ -122,12 +134,12 @@ void DropList::paintEvent(QPaintEvent*) {
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
 }
 
-EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {
-    Mark(this, ControlKind::EditBox, "edit");
+EditBox::EditBox(QWidget* parent) : QLineEdit(parent), Recorded(ControlKind::EditBox) {
+    MarkStyle(this, "edit");
     connect(this, &QLineEdit::textChanged, this, [this] { emit Changed(this); });
 }
 bool EditBox::IsValueEdit() const {
-    return !Hint(this).isEmpty(); // value edits carry their scale; name and code edits none
+    return ScaleOf(this).has_value(); // value edits carry their scale; name and code edits none
 }
 void EditBox::mousePressEvent(QMouseEvent* e) {
     QLineEdit::mousePressEvent(e);
@@ -154,8 +166,8 @@ void EditBox::focusOutEvent(QFocusEvent* e) {
     emit Exited(this);
 }
 
-ValuePane::ValuePane(QWidget* parent) : QLabel(parent) {
-    Mark(this, ControlKind::ValuePane, "pane");
+ValuePane::ValuePane(QWidget* parent) : QLabel(parent), Recorded(ControlKind::ValuePane) {
+    MarkStyle(this, "pane");
     setAlignment(Qt::AlignCenter);
 }
 void ValuePane::SetCaption(const QString& t) {
@@ -176,8 +188,9 @@ void ValuePane::ShowName() {
     }
 }
 
-BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
-    Mark(this, ControlKind::BitmapButton, "bitmap");
+BitmapButton::BitmapButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent), Recorded(ControlKind::BitmapButton) {
+    MarkStyle(this, "bitmap");
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     // The handler decides the new state (groups, toggles), not the click itself.
@@ -187,14 +200,16 @@ BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButto
     });
 }
 
-PlainButton::PlainButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
-    Mark(this, ControlKind::PlainButton, "button");
+PlainButton::PlainButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent), Recorded(ControlKind::PlainButton) {
+    MarkStyle(this, "button");
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QPushButton::clicked, this, [this] { emit Clicked(this); });
 }
 
-Label::Label(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
-    Mark(this, ControlKind::Label, "label");
+Label::Label(const QString& caption, QWidget* parent)
+    : QLabel(caption, parent), Recorded(ControlKind::Label) {
+    MarkStyle(this, "label");
 }
 void Label::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
@@ -228,8 +243,9 @@ private:
 };
 } // namespace
 
-SpinButton::SpinButton(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
-    Mark(this, ControlKind::SpinButton, "spin");
+SpinButton::SpinButton(Qt::Orientation o, QWidget* parent)
+    : QWidget(parent), Recorded(ControlKind::SpinButton) {
+    MarkStyle(this, "spin");
     if (o == Qt::Vertical) {
         setFixedWidth(13);
     }

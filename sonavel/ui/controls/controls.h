@@ -1,7 +1,7 @@
 #pragma once
-// The editor's control kinds. Every control carries a Tag (its parameter address)
-// and a Hint (scale number, state or mode index), and a programmatic change fires
-// the same signal as user input, so one handler serves both.
+// The editor's control kinds. Every control carries its typed record (address,
+// scale or place), and a programmatic change fires the same signal as user input;
+// the binding blocks signals where a value is only shown.
 
 #include "sonavel/model/binding.h"
 
@@ -18,20 +18,41 @@ class QToolButton;
 
 namespace dq5::ui {
 
-// Tag and Hint live on the object so any widget (window buttons included) has them.
-int Tag(const QObject* o);
-void SetTag(QObject* o, int tag);
-QString Hint(const QObject* o);
-void SetHint(QObject* o, const QString& hint);
-// The Hint read as a number (a scale, a state or a place).
-int HintNumber(const QObject* o);
-// True when the object is named one of `names`.
-bool NameIs(const QObject* o, std::initializer_list<const char*> names);
+// The record a control carries; every control kind below has one.
+class Recorded {
+public:
+    explicit Recorded(ControlKind kind) : kind_(kind) { record_.Tag = 0; }
+    Recorded(const Recorded&) = delete;
+    Recorded& operator=(const Recorded&) = delete;
+    virtual ~Recorded() = default;
+    ControlKind Kind() const { return kind_; }
+    ControlRecord& Record() { return record_; }
+    const ControlRecord& Record() const { return record_; }
 
+private:
+    ControlKind kind_;
+    ControlRecord record_;
+};
+
+// The record of a control; nullptr for widgets of no control kind.
+ControlRecord* RecordOf(QObject* o);
+const ControlRecord* RecordOf(const QObject* o);
 // The kind a control was created as; nullopt for widgets of no control kind.
 std::optional<ControlKind> KindOf(const QObject* o);
 
-class Slider : public QSlider {
+// The address (or number) a control stands for; 0 for widgets of no control kind.
+int Tag(const QObject* o);
+void SetTag(QObject* o, int tag);
+// The scale of a value control; nullopt when it has none.
+std::optional<Scale> ScaleOf(const QObject* o);
+void SetScale(QObject* o, Scale scale);
+// A button's state or place, a label's place, a volume slider's kind (see ControlRecord).
+std::optional<int> PlaceOf(const QObject* o);
+void SetPlace(QObject* o, int place);
+// True when the object is named one of `names`.
+bool NameIs(const QObject* o, std::initializer_list<const char*> names);
+
+class Slider : public QSlider, public Recorded {
     Q_OBJECT
 public:
     explicit Slider(Qt::Orientation o, QWidget* parent = nullptr);
@@ -42,7 +63,7 @@ signals:
     void Changed(dq5::ui::Slider* sender);
 };
 
-class DropList : public QComboBox {
+class DropList : public QComboBox, public Recorded {
     Q_OBJECT
 public:
     explicit DropList(QWidget* parent = nullptr);
@@ -56,7 +77,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 };
 
-class EditBox : public QLineEdit {
+class EditBox : public QLineEdit, public Recorded {
     Q_OBJECT
 public:
     explicit EditBox(QWidget* parent = nullptr);
@@ -78,7 +99,7 @@ protected:
 };
 
 // A read-only value display beside a slider.
-class ValuePane : public QLabel {
+class ValuePane : public QLabel, public Recorded {
     Q_OBJECT
 public:
     explicit ValuePane(QWidget* parent = nullptr);
@@ -95,7 +116,7 @@ private:
 };
 
 // A picture button that stays down (toggle, or radio inside a group).
-class BitmapButton : public QPushButton {
+class BitmapButton : public QPushButton, public Recorded {
     Q_OBJECT
 public:
     explicit BitmapButton(const QString& caption = {}, QWidget* parent = nullptr);
@@ -107,7 +128,7 @@ signals:
     void Clicked(dq5::ui::BitmapButton* sender);
 };
 
-class PlainButton : public QPushButton {
+class PlainButton : public QPushButton, public Recorded {
     Q_OBJECT
 public:
     explicit PlainButton(const QString& caption = {}, QWidget* parent = nullptr);
@@ -117,7 +138,7 @@ signals:
 };
 
 // A caption that can be clicked (mode labels, point labels).
-class Label : public QLabel {
+class Label : public QLabel, public Recorded {
     Q_OBJECT
 public:
     explicit Label(const QString& caption = {}, QWidget* parent = nullptr);
@@ -130,7 +151,7 @@ protected:
 };
 
 // Two small arrow buttons: up/right and down/left.
-class SpinButton : public QWidget {
+class SpinButton : public QWidget, public Recorded {
     Q_OBJECT
 public:
     explicit SpinButton(Qt::Orientation o = Qt::Vertical, QWidget* parent = nullptr);

@@ -60,7 +60,6 @@ public:
     EqPointImage(EqCurveView& view, int index, QWidget* parent)
         : QWidget(parent), view_(view), index_(index) {
         setObjectName(QString::fromStdString(PointImageName(index)));
-        setProperty("Tag", index);
         setFixedSize(PointImageSize, PointImageSize);
         setAttribute(Qt::WA_TranslucentBackground);
         setCursor(Qt::ArrowCursor);

@@ -137,8 +137,8 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
         if (bitmap == nullptr) {
             return 0;
         }
-        const int state = Hint(bitmap) == "1" ? 0 : 1;
-        SetHint(bitmap, QString::number(state));
+        const int state = PlaceOf(bitmap) == 1 ? 0 : 1;
+        SetPlace(bitmap, state);
         bitmap->SetDown(state == 1);
         if (kind == ButtonKind::Phase) {
             bitmap->setText(state == 1 ? "-" : "+");
@@ -169,11 +169,11 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
         if (bitmap == nullptr) {
             return 0;
         }
-        const int pressed = HintNumber(bitmap);
+        const int pressed = PlaceOf(bitmap).value_or(0);
         const ModuleAddr a = Tag(bitmap);
         for (QWidget* p : bitmap->parentWidget()->findChildren<QWidget*>()) {
             if (auto* b = qobject_cast<BitmapButton*>(p); b != nullptr && Tag(b) == a) {
-                b->SetDown(HintNumber(b) == pressed);
+                b->SetDown(PlaceOf(b).value_or(0) == pressed);
             }
         }
         return pressed;
@@ -198,7 +198,7 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
                 Tr(b, "联机", "Link");
             }
             b->setText(TextOf(b, w_.State().Language));
-            SetHint(b, link ? "1" : "0");
+            SetPlace(b, link ? 1 : 0);
             b->setIcon(LinkPicture(link));
         }
         return link ? 0 : 1;
@@ -209,7 +209,7 @@ int ChangeDispatch::ButtonAction(QObject* button, ButtonKind kind) {
             return 0;
         }
         const ModuleAddr a = Tag(label);
-        const int place = HintNumber(label);
+        const int place = PlaceOf(label).value_or(0);
         for (int i = 0; i < 4; ++i) {
             Background(w_.Widget(t.CompanionAt(a, i)), i == place ? ModeOn : ModeOff);
         }

@@ -126,8 +126,8 @@ private:
     void Send(ModuleAddr a, int value);
     void HighlightPoint(QWidget* edit, int kind);
     void RedrawCurve(int point);
-    void SetPaneScale(const char* pane, int scale);
-    void SetSliderMaximum(const char* name, int maximum, int scale);
+    void SetPaneScale(const char* pane, Scale scale);
+    void SetSliderMaximum(const char* name, int maximum, Scale scale);
     void RefreshControl(QWidget* c, ModuleAddr a, int v);
     // What a slider's own handler shows for its position (its pane, mute button or
     // master volume order), run by the refresh after a blocked push.

@@ -76,10 +76,10 @@ void ChangeDispatch::EditKeyPress(EditBox* e, QKeyEvent* k) {
         }
         st_.EditTyped = true;
         EditBox* target = e;
-        const QString hint = Hint(e);
-        if (hint == "2" && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+        const std::optional<Scale> scale = ScaleOf(e);
+        if (scale == Scale::BandFreq && (key == Qt::Key_Up || key == Qt::Key_Down)) {
             target = qobject_cast<EditBox*>(At(Tag(e) + 1)); // the band's gain edit
-        } else if (hint == "3" && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        } else if (scale == Scale::BandGain && (key == Qt::Key_Left || key == Qt::Key_Right)) {
             target = qobject_cast<EditBox*>(At(Tag(e) - 1)); // the band's frequency edit
         }
         if (target == nullptr) {
@@ -228,11 +228,8 @@ void ChangeDispatch::MasterVolumeChange(Slider* s) {
             return; // the move above ran this handler with the kept value
         }
     }
-    if (QWidget* pane = w_.Widget(Tables().PartnerAt(Tag(s)))) {
-        SetHint(pane, QString::number(o.Pane));
-        if (auto* p = qobject_cast<ValuePane*>(pane)) {
-            p->SetCaption(QString::number(o.Pane));
-        }
+    if (auto* pane = qobject_cast<ValuePane*>(w_.Widget(Tables().PartnerAt(Tag(s))))) {
+        pane->SetCaption(QString::number(o.Pane));
     }
     Send(Tag(s), s->Position());
 }
@@ -256,7 +253,7 @@ void ChangeDispatch::FilterTypeChange(DropList* l) {
     }
     Send(Tag(l), l->ItemIndex());
     const int bands = EqBands[static_cast<std::size_t>(ModuleOf(Tag(l)))];
-    RedrawCurve(Hint(l) == "20" ? bands : bands + 1);
+    RedrawCurve(PlaceOf(l) == 20 ? bands : bands + 1);
 }
 
 void ChangeDispatch::InputListChange(DropList* l) {
@@ -401,10 +398,10 @@ void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
             }
         }
         if (off != nullptr) {
-            SetHint(off, "0");
+            SetPlace(off, 0);
         }
         if (on != nullptr) {
-            SetHint(on, "1");
+            SetPlace(on, 1);
         }
         const int number = ButtonAction(b, ButtonKind::SwitchPair);
         if (p.Address == MakeAddr(30, 3) && number == 1 && !core_.Refreshing) {
@@ -441,7 +438,7 @@ void ChangeDispatch::SpectrumClick(BitmapButton* b) {
                                  w_.State().Language == Chinese
                                      ? QString("没检测到音频设备")
                                      : QString("Audio device is not detected"));
-        SetHint(b, "0");
+        SetPlace(b, 0);
         b->SetDown(false);
         on = 0;
     }
@@ -459,7 +456,6 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
     const int manual = ButtonAction(b, ButtonKind::OperatingMode);
     Send(Tag(b), manual);
     core_.ManualMode = manual;
-    core_.ManualMode = manual;
     SetOutputEditable(manual == 1);
     if (w_.View() != nullptr) {
         // Automatic mode greys the curve only where it locks the page: the main output.
@@ -474,7 +470,7 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
 
 void ChangeDispatch::LinkButtonClick() {
     // The button offers whatever its look says: linked, it unlinks.
-    LinkMenuClick(Hint(Named("LinkBtn")) != "1");
+    LinkMenuClick(PlaceOf(Named("LinkBtn")) != 1);
 }
 
 void ChangeDispatch::LinkMenuClick(bool link) {

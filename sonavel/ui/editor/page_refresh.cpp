@@ -20,17 +20,17 @@ namespace dq5::ui {
 
 // --- Page refresh --------------------------------------------------------------------------------
 
-void ChangeDispatch::SetPaneScale(const char* pane, int scale) {
+void ChangeDispatch::SetPaneScale(const char* pane, Scale scale) {
     if (QWidget* p = Named(pane)) {
-        SetHint(p, QString::number(scale));
+        SetScale(p, scale);
     }
 }
 
-void ChangeDispatch::SetSliderMaximum(const char* name, int maximum, int scale) {
+void ChangeDispatch::SetSliderMaximum(const char* name, int maximum, Scale scale) {
     if (auto* bar = qobject_cast<Slider*>(Named(name))) {
         const QSignalBlocker pushed(bar); // a new range is no one's change
         bar->setMaximum(maximum);
-        SetHint(bar, QString::number(scale));
+        SetScale(bar, scale);
     }
 }
 
@@ -58,7 +58,8 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
     if (auto* bar = qobject_cast<Slider*>(c)) {
         if (bar->objectName() == "MainMusLevelBar") {
             if (auto* pane = qobject_cast<ValuePane*>(Named("MainMusLevelPane"))) {
-                const int pos = Hint(pane) == "8" ? bar->Position() : 2 * bar->Position();
+                const int pos =
+                    ScaleOf(pane) == Scale::MixLevel ? bar->Position() : 2 * bar->Position();
                 pane->SetCaption(QString::number(pos) + "%");
             }
         }
@@ -68,7 +69,7 @@ void ChangeDispatch::RefreshControl(QWidget* c, ModuleAddr a, int v) {
         }
         ShowSliderValue(bar);
     } else if (auto* b = qobject_cast<BitmapButton*>(c)) {
-        SetHint(b, v != 0 ? "0" : "1");
+        SetPlace(b, v != 0 ? 0 : 1);
         const ControlRole role = RoleAt(a);
         if (role == ControlRole::Phase) {
             ButtonAction(b, ButtonKind::Phase);
@@ -202,9 +203,9 @@ void ChangeDispatch::RefreshPage(int module) {
         const int first = m >= 0 && m < ModuleCount ? EqFirstSlot[static_cast<std::size_t>(m)] : 0;
         const ModuleAddr tag = m * 256 + first - 1;
         SetTag(through, tag);
-        SetHint(through, InStore(tag) && store.UiValue(tag) == 0 ? "1" : "0");
+        SetPlace(through, InStore(tag) && store.UiValue(tag) == 0 ? 1 : 0);
         if (m == 2 || m == AuxModule) {
-            SetHint(through, "1");
+            SetPlace(through, 1);
         }
         const int r = ButtonAction(through, ButtonKind::Toggle);
         const int tm = ModuleOf(tag);

@@ -42,7 +42,6 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         return;
     }
     const ParameterStore& store = Store();
-    int scale = 0;
     ModuleAddr address = 0;
     auto* edit = qobject_cast<EditBox*>(control);
     auto* pane = qobject_cast<ValuePane*>(control);
@@ -50,11 +49,14 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     if (edit == nullptr && pane == nullptr && list == nullptr) {
         return;
     }
-    if (list != nullptr && Hint(list).isEmpty()) {
+    // Lists without a scale (filter types, inputs) and panes the scales do not
+    // handle (master volumes) show their values elsewhere.
+    const std::optional<Scale> known = ScaleOf(control);
+    if (list != nullptr && known != Scale::ListItem) {
         return;
     }
-    scale = HintNumber(control);
-    if (pane != nullptr && scale <= 5) {
+    const Scale scale = known.value_or(Scale::None);
+    if (pane != nullptr && NumberOf(scale) <= 5) {
         return;
     }
     address = QAddress(store, Tag(control));
@@ -89,14 +91,14 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         }
     } else if (pane != nullptr) {
         pane->SetCaption(QString::fromStdString(f.Text));
-    } else if (scale == scale::ListItem) {
+    } else if (scale == Scale::ListItem) {
         const QSignalBlocker pushed(displayOnly ? list : nullptr); // a display is no choice
         list->SetItemIndex(f.Raw < list->count() ? f.Raw : -1);
     }
 
     // 3. The band's point on the curve.
-    if (scale >= scale::BandFreq && scale <= scale::BandQ) {
-        if (scale == scale::BandFreq) {
+    if (scale == Scale::BandFreq || scale == Scale::BandGain || scale == Scale::BandQ) {
+        if (scale == Scale::BandFreq) {
             if (QWidget* c = At(address)) {
                 st_.ActiveEdit = c;
             }
@@ -127,7 +129,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         core_.SliderSync = false;
     }
     // 6. Both mirrors for the band and plain scales.
-    if (scale >= 0 && scale <= 4) {
+    if (NumberOf(scale) <= NumberOf(Scale::BandQ)) {
         session_.KeepEditorValue(address, value);
     }
     // 7.
@@ -135,7 +137,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         Send(address, value);
     }
     // 8.
-    if (scale >= 0 && scale <= 7 && !core_.Page.BindingBusy) {
+    if (NumberOf(scale) <= NumberOf(Scale::SubFreqPane) && !core_.Page.BindingBusy) {
         core_.LastChangeAddress = address;
         core_.LastChangeValue = value;
     }
@@ -153,10 +155,11 @@ void ChangeDispatch::ApplyTypedText(int step) {
         edit->setText(st_.ActiveEditText);
         return;
     }
-    if (Hint(edit).isEmpty()) {
+    const std::optional<Scale> scale = ScaleOf(edit);
+    if (!scale) {
         QMessageBox::warning(&w_, QString(), "error");
     }
-    ApplyValue(edit, step, false, ParseValue(HintNumber(edit), *n));
+    ApplyValue(edit, step, false, ParseValue(scale.value_or(Scale::None), *n));
     st_.ActiveEditText = edit->text();
 }
 

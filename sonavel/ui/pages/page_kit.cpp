@@ -158,7 +158,7 @@ QWidget* PageKit::BandStrip(int module, int firstBand, int count, int pointKind,
             g->setRowStretch(r, 1);
         }
         for (int si : tables_.GainSpinButtons) {
-            if (tables_.Control(si).DesignTag == gain) {
+            if (tables_.Control(si).Design.Tag == gain) {
                 g->addWidget(says(Make(NameOf(tables_, si), col), "增益", "gain"), r, 1,
                              Qt::AlignVCenter);
             }
@@ -209,46 +209,9 @@ QWidget* PageKit::ScrolledBands(const QString& scrollName, int module, int point
     return box;
 }
 
-int SliderMaxOfScale(int scale) {
-    switch (scale) {
-    case 6:
-        return 360;
-    case 7:
-        return 142;
-    case 8:
-    case 9:
-        return 400;
-    case 10:
-        return 100;
-    case 11:
-    case 26:
-        return 250;
-    case 12:
-        return 80;
-    case 14:
-    case 25:
-        return 34;
-    case 15:
-    case 22:
-        return 40;
-    case 16:
-        return 7;
-    case 17:
-        return 19;
-    case 18:
-        return 500;
-    case 20:
-    case 24:
-        return 60;
-    case 21:
-        return 14;
-    case 23:
-        return 4;
-    case 29:
-        return 200;
-    default:
-        return 80; // master volumes
-    }
+int SliderMaxOfScale(std::optional<Scale> scale) {
+    const std::optional<ScaleRange> range = scale ? RangeOf(*scale) : std::nullopt;
+    return range ? range->High : 80; // master volumes
 }
 
 void PageKit::ValueRow(QGridLayout* grid, int row, const QString& zh, const QString& en,
@@ -266,7 +229,7 @@ void PageKit::ValueRow(QGridLayout* grid, int row, const QString& zh, const QStr
         grid->addWidget(p, row, 2);
         if (auto* bar = qobject_cast<Slider*>(c)) {
             const int i = tables_.PartnerAt(a);
-            bar->setRange(0, SliderMaxOfScale(std::atoi(tables_.Control(i).DesignHint.c_str())));
+            bar->setRange(0, SliderMaxOfScale(tables_.Control(i).Design.ValueScale));
         }
     }
 }

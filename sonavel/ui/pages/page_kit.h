@@ -71,6 +71,6 @@ private:
 QStringList FilterTypeItems();
 QStringList BandModeItems();
 // Top of a value slider's range by the scale of its pane.
-int SliderMaxOfScale(int scale);
+int SliderMaxOfScale(std::optional<Scale> scale);
 
 } // namespace dq5::ui

@@ -16,8 +16,8 @@ void SwitchPair(QGridLayout* g, int row, const QString& zh, const QString& en,
     g->addWidget(cap, row, 0);
     Tr(pair.first, zhs.first, ens.first);
     Tr(pair.second, zhs.second, ens.second);
-    SetHint(pair.first, "0");
-    SetHint(pair.second, "1");
+    SetPlace(pair.first, 0);
+    SetPlace(pair.second, 1);
     g->addWidget(pair.first, row, 1);
     g->addWidget(pair.second, row, 2);
 }

@@ -41,7 +41,7 @@ protected:
     EqCurveView view{host};
 };
 
-TEST_F(EqViewTest, WidgetsCarryTheirNamesAndTags) {
+TEST_F(EqViewTest, WidgetsCarryTheirNames) {
     EXPECT_EQ(view.size(), EqCurveView::SizeForPicture({938, 287}));
     EXPECT_EQ(view.Picture()->size(), QSize(938, 287));
     EXPECT_EQ(view.Picture()->objectName(), "Image1");
@@ -51,7 +51,6 @@ TEST_F(EqViewTest, WidgetsCarryTheirNamesAndTags) {
         QWidget* p = view.PointImage(i);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->objectName().toStdString(), PointImageName(i));
-        EXPECT_EQ(p->property("Tag").toInt(), i);
         EXPECT_EQ(p->size(), QSize(16, 16));
     }
     EXPECT_EQ(view.PointImage(0)->objectName(), "EP1");
@@ -82,7 +81,7 @@ TEST_F(EqViewTest, LeftDragMovesThePointImageAndDispatches) {
     ASSERT_FALSE(host.applied.empty());
     EXPECT_EQ(
         host.store.UiValue(MakeAddr(0, EqSlot(0, 3, 1))),
-        ParseValue(scale::BandFreq, std::round(view.Editor().Geometry().XToFreq(ep->x() + 8))));
+        ParseValue(Scale::BandFreq, std::round(view.Editor().Geometry().XToFreq(ep->x() + 8))));
 }
 
 TEST_F(EqViewTest, RightButtonOverThePictureStepsQ) {

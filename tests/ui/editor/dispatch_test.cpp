@@ -329,7 +329,7 @@ TEST_F(DispatchTest, EqThroughKeepsTheResetButtonDisabled) {
     window->Core().ManualMode = 1;
     dispatch->SetOutputEditable(true);
     auto* through = Find<BitmapButton>("MusEQAllpassBtn");
-    SetHint(through, "0");
+    SetPlace(through, 0);
     through->click();
     EXPECT_EQ(window->Core().EqThroughFlag[8], 1);
     EXPECT_FALSE(Find<QWidget>("EQResetBtn")->isEnabled());

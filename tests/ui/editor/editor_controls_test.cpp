@@ -82,7 +82,7 @@ TEST_F(EditorControlsTest, PitchFromTheProcessorShowsAtOnceAndIsNotSentBack) {
     auto* pane = Find<ValuePane>("MusPitchPane");
     auto* bar = Find<Slider>("MusPitchBar");
     EXPECT_EQ(bar->Position(), 9);
-    EXPECT_EQ(pane->Caption().toStdString(), FormatValue(21, 9).Text);
+    EXPECT_EQ(pane->Caption().toStdString(), FormatValue(Scale::Pitch, 9).Text);
     EXPECT_EQ(Store().UiValue(MakeAddr(0, 3)), 9);
     EXPECT_EQ(Sent(), Frames{});
 }
@@ -107,7 +107,7 @@ TEST_F(EditorControlsTest, ClickIntoAValueEditSelectsItSoTypingReplacesIt) {
     QTest::keyClick(edit, Qt::Key_Return);
     const Frames sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], At(0, 11, ParseValue(scale::BandFreq, 1000)));
+    EXPECT_EQ(sent[0], At(0, 11, ParseValue(Scale::BandFreq, 1000)));
 }
 
 TEST_F(EditorControlsTest, MusicInputGainSendsAndShowsItsValue) {
@@ -118,7 +118,7 @@ TEST_F(EditorControlsTest, MusicInputGainSendsAndShowsItsValue) {
     bar->SetPosition(bar->Position() == 10 ? 11 : 10);
     const int v = bar->Position();
     EXPECT_EQ(Sent(), Frames{At(0, 0, v)});
-    EXPECT_EQ(edit->text().toStdString(), FormatValue(22, v).Text);
+    EXPECT_EQ(edit->text().toStdString(), FormatValue(Scale::InputGain, v).Text);
 }
 
 TEST_F(EditorControlsTest, AuxBandGainsWorkOnBothSubPages) {
@@ -131,7 +131,7 @@ TEST_F(EditorControlsTest, AuxBandGainsWorkOnBothSubPages) {
     ASSERT_EQ(inner->currentIndex(), 1);
     auto* strip = Find<EditBox>("AUXMUSGainEdit1");
     auto* second = Find<EditBox>("AUXMUS2GainEdit1");
-    const std::string shown = FormatValue(scale::BandGain, 170).Text;
+    const std::string shown = FormatValue(Scale::BandGain, 170).Text;
     EXPECT_EQ(strip->text().toStdString(), shown);
     EXPECT_EQ(second->text().toStdString(), shown);
     // A click on the strip's edit takes it, and a step is sent and shown on both.

@@ -186,7 +186,7 @@ TEST_F(EditorE2e, DraggedBandPointSendsEachChangedValueOnceFromItsMove) {
     EXPECT_EQ(WritesTo(0, SlotOf(gain)), gains);
     // The last position, in the picture's terms.
     const auto& geo = view->Editor().Geometry();
-    EXPECT_EQ(freqs.back(), ParseValue(scale::BandFreq, std::round(geo.XToFreq(ep->x() + 8))));
+    EXPECT_EQ(freqs.back(), ParseValue(Scale::BandFreq, std::round(geo.XToFreq(ep->x() + 8))));
     EXPECT_EQ(gains.back(), std::lround((geo.YToGain(ep->y() + 8) + 24) * 5));
 }
 
