@@ -1,9 +1,10 @@
 #pragma once
 // The editor core: the editor's own state over a session, without widgets — the page
 // state and selection, the operating mode, the dispatch's points, flags and last
-// change — and the page choice on the session's selection. The windows hold one and
-// keep only widgets, layout and the binding.
+// change — the page choice on the session's selection, and the intents the windows
+// send. The windows hold one and keep only widgets, layout and the binding.
 
+#include "sonavel/editor/editor_intents.h"
 #include "sonavel/editor/page_select.h"
 #include "sonavel/model/address.h"
 #include "sonavel/model/parameter_store.h"
@@ -32,6 +33,10 @@ public:
 
     // The page selector for navigation tag `tag` on the session's selection.
     PageChoice ChoosePage(int tag);
+
+    // Carries out what a window asks. A value set while a page is redrawn is only
+    // kept in the stores: a redraw never reaches the processor.
+    Outcome Do(const Intent& i);
 
     // --- State -------------------------------------------------------------------
     PageState Page;

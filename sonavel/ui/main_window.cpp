@@ -500,7 +500,7 @@ void TForm1::ValuesChanged(const ValuesChange& change) {
         return;
     }
     // A finished read: the page selector for the current page, then every page.
-    core_.Session().PullFromDevice();
+    core_.Do(intent::PullFromDevice{});
     ApplyPageChoice(core_.ChoosePage(core_.Page.CurrentNavTag));
     dispatch_->RefreshPage(100);
     view_->RedrawEQCurve(AllPoints, core_.Page.CurrentModule);

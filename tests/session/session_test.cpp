@@ -3,10 +3,9 @@
 #include "sonavel/session/editor_session.h"
 
 #include "sonavel/link/link_lifecycle.h"
+#include "tests/common/fake_processor_session.h"
 #include "tests/common/session_access.h"
 #include "tests/link/feed_unit.h"
-#include "tests/link/link_fakes.h"
-#include "tests/common/session_access.h"
 
 #include <gtest/gtest.h>
 
@@ -53,56 +52,11 @@ std::string Label(LinkText t) {
     return "label " + std::to_string(static_cast<int>(t));
 }
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public ::testing::Test, protected FakeProcessorSession {
 protected:
-    void SetUp() override {
-        session.AttachDriver(driver);
-        session.AddObserver(rec);
-        LinkInput& in = session.Input();
-        in.SetTransport(CommType::Hid, &wire);
-        in.SetTransport(CommType::Serial, &wire);
-        in.SetTransport(CommType::Tcp, &wire);
-        LinkSettings ls;
-        ls.SerialPorts = {"/dev/pts/9"};
-        ls.SerialIndex = 0;
-        session.SetLinkSettings(ls);
-    }
+    void SetUp() override { session.AddObserver(rec); }
 
-    // Answers what was written; returns how many units were written.
-    int Answer() {
-        auto written = wire.writes;
-        wire.Clear();
-        for (auto& f : written) {
-            if (!silent) {
-                const auto r = Reply(f, false);
-                if (!r.empty()) {
-                    FeedUnit(session.Input(), CommType::Serial, r);
-                }
-            }
-        }
-        return static_cast<int>(written.size());
-    }
-
-    void GoOnline() {
-        LinkInput& l = session.Input();
-        session.Link();
-        l.Timer1Timer();
-        Answer();
-        Answer();
-        l.Timer1Timer();
-        Answer();
-        for (int i = 0; i < 500 && driver.timer2; ++i) {
-            l.Timer2Timer();
-            Answer();
-        }
-        ASSERT_TRUE(session.Online());
-    }
-
-    EditorSession session;
-    FakeDriver driver;
-    RecordingTransport wire;
     Recorder rec;
-    bool silent = false;
 };
 
 TEST_F(SessionTest, ReadEndsThenPagesRefreshThenTheLinkLabel) {

@@ -475,9 +475,9 @@ void ChangeDispatch::LinkButtonClick() {
 
 void ChangeDispatch::LinkMenuClick(bool link) {
     if (link) {
-        session_.Link();
+        core_.Do(intent::Link{});
     } else {
-        session_.Unlink();
+        core_.Do(intent::Unlink{});
     }
 }
 
@@ -658,7 +658,7 @@ void ChangeDispatch::ConnectHandlers() {
         });
     }
     // Closing while online tells the processor the editor leaves.
-    connect(&w_, &TForm1::Closing, this, [this] { session_.LeaveOnClose(); });
+    connect(&w_, &TForm1::Closing, this, [this] { core_.Do(intent::Leave{}); });
     if (auto* reset = qobject_cast<PlainButton*>(Named("EQResetBtn"))) {
         connect(reset, &PlainButton::Clicked, this, [this] { EqResetClick(); });
     }

@@ -101,7 +101,7 @@ void ChangeDispatch::RefreshPage(int module) {
     page.BindingBusy = true;
     core_.Refreshing = true;
     // 2.
-    session_.PullFromDevice();
+    core_.Do(intent::PullFromDevice{});
     // 3. The output page follows the output selection.
     const OutputSetup out = OutputSetupFor(core_.Sel().OutputSelect);
     SetPaneScale("MainMusLevelPane", out.LevelPaneScale);
@@ -276,12 +276,12 @@ void ChangeDispatch::RefreshPage(int module) {
 
 void ChangeDispatch::ResetEq(int module) {
     const int m = ResetModule(module, core_.Sel());
-    session_.ResetEq(m);
+    core_.Do(intent::ResetEq{m});
     RefreshPage(m);
 }
 
 void ChangeDispatch::CopyChannel(int module) {
-    session_.CopyChannel(module, core_.Page.CurrentNavTag);
+    core_.Do(intent::CopyChannel{module, core_.Page.CurrentNavTag});
 }
 
 void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
@@ -296,7 +296,7 @@ void ChangeDispatch::ValuesChanged(const ValuesChange& change) {
             continue; // not the channel the editor shows
         }
         const int v = store.DeviceValue(a);
-        session_.SetEditorValue(a, v);
+        core_.Do(intent::ShowValue{a, v});
         QWidget* partner = w_.Widget(Tables().PartnerAt(a));
         if (qobject_cast<ValuePane*>(partner) != nullptr) {
             ApplyValue(partner, 0, true, v); // the pane and its slider

@@ -27,12 +27,7 @@ int RoundPosition(double x) {
 } // namespace
 
 void ChangeDispatch::Send(ModuleAddr a, int value) {
-    // A redraw keeps what its controls corrected but gives the processor nothing.
-    if (core_.Refreshing) {
-        session_.KeepEditorValue(a, value);
-    } else {
-        session_.SendDatatoMCU(a, value);
-    }
+    core_.Do(intent::SetValue{a, value});
 }
 
 // --- ApplyValue -----------------------------------------------------------------------------
@@ -71,9 +66,9 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     if (displayOnly) {
         const Shown shown = DisplayValue(store, scale, address, static_cast<int>(x));
         if (shown.Fix == StoreFix::EditorMirror) {
-            session_.SetEditorValue(address, shown.FixValue);
+            core_.Do(intent::ShowValue{address, shown.FixValue});
         } else if (shown.Fix == StoreFix::BothMirrors) {
-            session_.KeepEditorValue(address, shown.FixValue);
+            core_.Do(intent::KeepValue{address, shown.FixValue});
         }
         f = shown;
     } else {
@@ -130,7 +125,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
     }
     // 6. Both mirrors for the band and plain scales.
     if (NumberOf(scale) <= NumberOf(Scale::BandQ)) {
-        session_.KeepEditorValue(address, value);
+        core_.Do(intent::KeepValue{address, value});
     }
     // 7.
     if (!displayOnly) {

@@ -1,0 +1,60 @@
+#pragma once
+// What the windows ask of the editor core: one typed intent per kind of user action
+// (a value set, a display's correction, the equaliser reset, a channel copy, the
+// link buttons), and what the core made of it.
+
+#include "sonavel/model/address.h"
+
+#include <cstdint>
+#include <variant>
+
+namespace dq5 {
+
+namespace intent {
+// The user set a value: an edit finished, a slider moved, an item picked, a button
+// clicked, or a move the handlers make on the user's behalf (a kept volume order).
+struct SetValue {
+    ModuleAddr Address = 0;
+    int Value = 0;
+};
+// A display corrected a value the processor reported (an AUX limit out of range):
+// both mirrors keep it, nothing is sent.
+struct KeepValue {
+    ModuleAddr Address = 0;
+    int Value = 0;
+};
+// A value shown in the editor mirror only: one the processor reported, or one a
+// display lowered (a Q above its range).
+struct ShowValue {
+    ModuleAddr Address = 0;
+    int Value = 0;
+};
+// The page's equaliser back to flat.
+struct ResetEq {
+    int Module = 0;
+};
+// The shown channel copied to its partner.
+struct CopyChannel {
+    int Module = 0;
+    int NavTag = 0;
+};
+// The editor mirror taken over from the processor's values (a redraw from them).
+struct PullFromDevice {};
+struct Link {};
+struct Unlink {};
+// The window closes: the processor is told the editor leaves.
+struct Leave {};
+} // namespace intent
+
+using Intent = std::variant<intent::SetValue, intent::KeepValue, intent::ShowValue,
+                            intent::ResetEq, intent::CopyChannel, intent::PullFromDevice,
+                            intent::Link, intent::Unlink, intent::Leave>;
+
+// What an intent changed.
+enum class Outcome : std::uint8_t {
+    Sent,   // the processor is given the change (queued, or kept for it while offline)
+    Stored, // the stores changed and nothing goes to the processor
+    Done,   // a link or page action was started
+};
+
+} // namespace dq5
