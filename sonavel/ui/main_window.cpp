@@ -392,8 +392,8 @@ void TForm1::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TForm1::StepMasterVolume(const char* name, int step) {
-    if (auto* bar = Find<Slider>(name)) {
-        bar->SetPosition(bar->Position() + step);
+    if (auto* bar = Find<Slider>(name); bar != nullptr && dispatch_ != nullptr) {
+        dispatch_->MoveSlider(bar, bar->Position() + step);
     }
 }
 

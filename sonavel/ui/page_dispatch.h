@@ -1,6 +1,7 @@
 #pragma once
 // What the main window calls where the change dispatch and the page refresh take
-// over: RefreshPage, ButtonAction, ResetEq and the curve view's requests.
+// over: RefreshPage, ButtonAction, ResetEq, the keys' slider moves and the curve
+// view's requests.
 
 #include "sonavel/editor/button_kind.h"
 #include "sonavel/eq/eq_view_host.h"
@@ -8,6 +9,8 @@
 class QObject;
 
 namespace dq5::ui {
+
+class Slider;
 
 class PageDispatch {
 public:
@@ -18,6 +21,8 @@ public:
     virtual int ButtonAction(QObject* button, ButtonKind kind) = 0;
     // Resets a channel's EQ bands to their defaults (100: every channel, mirrors only).
     virtual void ResetEq(int module) = 0;
+    // Moves a slider for the user (the Q/A volume keys) and runs its handler.
+    virtual void MoveSlider(Slider* bar, int position) = 0;
 
     // The curve view's side: the dispatch state it reads and the requests it makes.
     virtual int CurrentPoint(int /*pageKind*/) const { return 0; }

@@ -71,4 +71,8 @@ void StubDispatch::ResetEq(int module) {
     }
 }
 
+void StubDispatch::MoveSlider(Slider* bar, int position) {
+    bar->SetPosition(position);
+}
+
 } // namespace dq5::ui

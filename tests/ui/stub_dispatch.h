@@ -20,6 +20,7 @@ public:
     void RefreshPage(int module) override;
     int ButtonAction(QObject* button, ButtonKind kind) override;
     void ResetEq(int module) override;
+    void MoveSlider(Slider* bar, int position) override;
     LastChange LastChanged() const override { return last_; }
     void ApplyDragged(DragTarget target, ModuleAddr address, double raw) override;
 

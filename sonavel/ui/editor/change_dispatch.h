@@ -9,6 +9,7 @@
 #include "sonavel/session/session_events.h"
 #include "sonavel/ui/page_dispatch.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -68,6 +69,16 @@ public:
     void EditKeyPress(EditBox* e, QKeyEvent* k);
     void EditExit(EditBox* e);
     void SpinStep(SpinButton* s, bool up);
+    // A bound slider's handler for what it is for; a bound list's likewise.
+    void SliderChange(Slider* s);
+    void ListChange(DropList* l);
+    // Moves the handlers make for the user (a kept volume order, a spin or mute beside
+    // a slider, the Q/A keys, a mode label or type button choosing a list item): the
+    // value is pushed without its signal and the control's handler run directly, so
+    // every signal a handler hears is the user's own. A slider's handler runs when the
+    // position changed; a list's when the item changed or `always`.
+    void MoveSlider(Slider* bar, int position) override;
+    void PickItem(DropList* list, int index, bool always);
     void ValueSliderChange(Slider* s);
     void GainSliderChange(Slider* s);
     void PhaseClick(BitmapButton* b);
@@ -147,6 +158,9 @@ private:
     EditorCore& core_;
     EditorSession& session_;
     DispatchState st_;
+    // What each bound slider and list is for, as connected.
+    QHash<const Slider*, ControlRole> sliderRoles_;
+    QHash<const DropList*, ControlRole> listRoles_;
 };
 
 } // namespace dq5::ui

@@ -128,12 +128,83 @@ void ChangeDispatch::SpinStep(SpinButton* s, bool up) {
         st_.ActiveEditText = edit->text();
         ApplyTypedText(up ? 1 : 11);
     } else if (auto* bar = qobject_cast<Slider*>(c)) {
-        bar->SetPosition(bar->Position() + (up ? 1 : -1));
+        MoveSlider(bar, bar->Position() + (up ? 1 : -1));
     }
 }
 
 // --- Sliders
 // --------------------------------------------------------------------------------------
+
+void ChangeDispatch::SliderChange(Slider* s) {
+    const auto it = sliderRoles_.constFind(s);
+    if (it == sliderRoles_.constEnd()) {
+        return;
+    }
+    switch (*it) {
+    case ControlRole::OutputLevel:
+        LevelBarChange(s);
+        break;
+    case ControlRole::MasterVolume:
+        MasterVolumeChange(s);
+        break;
+    case ControlRole::BandGain:
+        GainSliderChange(s);
+        break;
+    default:
+        ValueSliderChange(s);
+        break;
+    }
+}
+
+void ChangeDispatch::ListChange(DropList* l) {
+    switch (listRoles_.value(l, ControlRole::None)) {
+    case ControlRole::PairLink:
+        LinkBoxChange(l);
+        break;
+    case ControlRole::InputChoice:
+        InputListChange(l);
+        break;
+    case ControlRole::FilterType:
+        FilterTypeChange(l);
+        break;
+    case ControlRole::BandMode:
+    case ControlRole::DynamicType:
+        ModeChange(l);
+        break;
+    default:
+        // Preset and lock lists get their handlers with the device modes and the
+        // lock; until then picking an item sends nothing.
+        break;
+    }
+}
+
+void ChangeDispatch::MoveSlider(Slider* bar, int position) {
+    if (bar == nullptr) {
+        return;
+    }
+    const int before = bar->Position();
+    {
+        const QSignalBlocker pushed(bar);
+        bar->SetPosition(position);
+    }
+    if (bar->Position() != before) {
+        SliderChange(bar);
+    }
+}
+
+void ChangeDispatch::PickItem(DropList* list, int index, bool always) {
+    if (list == nullptr) {
+        return;
+    }
+    const int before = list->ItemIndex();
+    {
+        const QSignalBlocker pushed(list);
+        list->SetItemIndex(index);
+    }
+    if (always || list->ItemIndex() != before) {
+        ListChange(list);
+    }
+}
 
 void ChangeDispatch::ValueSliderChange(Slider* s) {
     if (core_.SliderSync) {
@@ -195,10 +266,10 @@ void ChangeDispatch::MuteClick(BitmapButton* b) {
         return;
     }
     if (bar->Position() == 0) {
-        bar->SetPosition(std::max(Tag(b), 0));
+        MoveSlider(bar, std::max(Tag(b), 0));
     } else {
         SetTag(b, bar->Position());
-        bar->SetPosition(0);
+        MoveSlider(bar, 0);
     }
 }
 
@@ -221,10 +292,10 @@ void ChangeDispatch::MasterVolumeChange(Slider* s) {
                         maximum ? maximum->Position() : 80, refreshing);
     if (!refreshing) {
         if (start != nullptr && start->Position() != o.Start) {
-            start->SetPosition(o.Start);
+            MoveSlider(start, o.Start);
         }
         if (s->Position() != o.Normal) {
-            s->SetPosition(o.Normal);
+            MoveSlider(s, o.Normal);
             return; // the move above ran this handler with the kept value
         }
     }
@@ -269,11 +340,7 @@ void ChangeDispatch::InputListChange(DropList* l) {
 void ChangeDispatch::InputButtonClick(BitmapButton* b) {
     const int index = ButtonAction(b, ButtonKind::Input);
     if (auto* box = qobject_cast<DropList*>(Named("SysInputBox"))) {
-        const bool same = box->ItemIndex() == index;
-        box->SetItemIndex(index);
-        if (same) {
-            InputListChange(box);
-        }
+        PickItem(box, index, true);
     }
 }
 
@@ -420,11 +487,7 @@ void ChangeDispatch::DeqTypeClick(BitmapButton* b) {
     if (list == nullptr) {
         return;
     }
-    const bool same = list->ItemIndex() == Tag(b);
-    list->SetItemIndex(Tag(b));
-    if (same) {
-        ModeChange(list);
-    }
+    PickItem(list, Tag(b), true);
 }
 
 void ChangeDispatch::SpectrumClick(BitmapButton* b) {
@@ -523,47 +586,24 @@ void ChangeDispatch::ConnectHandlers() {
             connect(s, &SpinButton::DownLeftClick, this,
                     [this](SpinButton* x) { SpinStep(x, false); });
         } else if (auto* bar = qobject_cast<Slider*>(w)) {
-            switch (role) {
-            case ControlRole::OutputLevel:
-                connect(bar, &Slider::Changed, this, &ChangeDispatch::LevelBarChange);
-                break;
-            case ControlRole::MasterVolume:
-                connect(bar, &Slider::Changed, this, &ChangeDispatch::MasterVolumeChange);
-                break;
-            case ControlRole::BandGain:
-                connect(bar, &Slider::Changed, this, &ChangeDispatch::GainSliderChange);
-                break;
-            default:
-                connect(bar, &Slider::Changed, this, &ChangeDispatch::ValueSliderChange);
-                break;
+            if (!sliderRoles_.contains(bar)) {
+                connect(bar, &Slider::Changed, this, &ChangeDispatch::SliderChange);
             }
+            sliderRoles_.insert(bar, role);
         } else if (auto* l = qobject_cast<DropList*>(w)) {
-            switch (role) {
-            case ControlRole::PairLink:
-                connect(l, &DropList::Changed, this, &ChangeDispatch::LinkBoxChange);
-                break;
-            case ControlRole::InputChoice:
-                connect(l, &DropList::Changed, this, &ChangeDispatch::InputListChange);
-                break;
-            case ControlRole::FilterType:
-                connect(l, &DropList::Changed, this, &ChangeDispatch::FilterTypeChange);
-                break;
-            case ControlRole::BandMode:
-            case ControlRole::DynamicType: {
-                connect(l, &DropList::Changed, this, &ChangeDispatch::ModeChange);
+            if (!listRoles_.contains(l)) {
+                connect(l, &DropList::Changed, this, &ChangeDispatch::ListChange);
+            }
+            listRoles_.insert(l, role);
+            if (role == ControlRole::BandMode || role == ControlRole::DynamicType) {
                 // The BY / PEQ / LS / HS labels choose the mode as the list does.
                 const ModuleAddr a = t.Bindings()[i].Tag;
                 for (int place = 0; place < 4; ++place) {
                     if (auto* label = qobject_cast<Label*>(w_.Widget(t.CompanionAt(a, place)))) {
-                        connect(label, &Label::Clicked, l, [l, place] { l->SetItemIndex(place); });
+                        connect(label, &Label::Clicked, l,
+                                [this, l, place] { PickItem(l, place, false); });
                     }
                 }
-                break;
-            }
-            default:
-                // Preset and lock lists get their handlers with the device modes and the
-                // lock; until then picking an item sends nothing.
-                break;
             }
             // The small button beside a list opens it.
             if (auto* drop = w_.findChild<PlainButton*>(w->objectName() + "Btn")) {

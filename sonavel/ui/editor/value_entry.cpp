@@ -119,7 +119,7 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
                 ShowSliderValue(bar);
             }
         } else {
-            bar->SetPosition(RoundPosition(x));
+            MoveSlider(bar, RoundPosition(x));
         }
         core_.SliderSync = false;
     }

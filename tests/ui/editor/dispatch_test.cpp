@@ -286,6 +286,34 @@ TEST_F(DispatchTest, MuteRemembersTheLevel) {
     EXPECT_NE(after[1].find("=37"), std::string::npos);
 }
 
+// What a handler moves for the user (a muted level, a mode chosen by its label, a
+// dynamic type by its button) runs the moved control's handler directly: no control
+// signal fires, and each action still sends its one value.
+TEST_F(DispatchTest, HandlerMovesSendWithoutTheControlsSignals) {
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+    for (Slider* s : window->findChildren<Slider*>()) {
+        spies.emplace_back(s->objectName(), std::make_unique<QSignalSpy>(s, &Slider::Changed));
+    }
+    for (DropList* l : window->findChildren<DropList*>()) {
+        spies.emplace_back(l->objectName(), std::make_unique<QSignalSpy>(l, &DropList::Changed));
+    }
+    Navigate(0);
+    Sent();
+    Find<ui::Label>("MusPEQBtn1")->Click();
+    EXPECT_EQ(Sent(), Frames{At(0, 10, 1)});
+    EXPECT_EQ(Find<DropList>("MusModeBox1")->ItemIndex(), 1);
+
+    Navigate(5);
+    Sent();
+    Find<BitmapButton>("OutMuteBtn")->click();
+    EXPECT_EQ(Find<Slider>("MainLevelBar")->Position(), 0);
+    EXPECT_EQ(Sent().size(), 1u);
+
+    for (const auto& [name, spy] : spies) {
+        EXPECT_EQ(spy->count(), 0) << name.toStdString();
+    }
+}
+
 TEST_F(DispatchTest, DisablingSeparateChannelsLinksEveryPairFirst) {
     auto* lr = Find<BitmapButton>("SysLRBtn2");
     ASSERT_NE(lr, nullptr);
