@@ -94,8 +94,7 @@ int MapGain(MappingContext& c, const TextFilter& f, int band) {
     }
     if (c.Ch.Module == AuxModule) {
         const int b = c.Ch.FirstBand + band;
-        const int boost =
-            std::clamp(c.Row[AuxLimitFirstSlot + 2 * b], AuxBoostLow, AuxBoostHigh);
+        const int boost = std::clamp(c.Row[AuxLimitFirstSlot + 2 * b], AuxBoostLow, AuxBoostHigh);
         const int cut = std::clamp(c.Row[AuxLimitFirstSlot + 2 * b + 1], AuxCutLow, AuxCutHigh);
         const int limited = std::clamp(raw, cut, boost);
         if (limited != raw) {
@@ -163,9 +162,9 @@ int MapPassType(MappingContext& c, const TextFilter& f) {
         return *f.FilterType;
     }
     const double q = f.Q.value_or(PlainPassQ);
-    const std::array<std::pair<int, double>, 3> types = {
-        {{TypeBessel12, 1.0 / std::sqrt(3.0)}, {TypeButterworth12, PlainPassQ},
-         {TypeLinkRiley12, 0.5}}};
+    const std::array<std::pair<int, double>, 3> types = {{{TypeBessel12, 1.0 / std::sqrt(3.0)},
+                                                          {TypeButterworth12, PlainPassQ},
+                                                          {TypeLinkRiley12, 0.5}}};
     int best = 0;
     for (std::size_t i = 1; i < types.size(); ++i) {
         if (std::fabs(std::log(q / types[i].second)) <
@@ -216,8 +215,8 @@ void AddMappedBand(const MappedPoint& p, DbGrid& out) {
         break;
     case BandLowShelf:
     case BandHighShelf:
-        AddSectionDb(MappedShelf(p.Mode == BandLowShelf, p.Frequency, p.Gain, p.Q),
-                     ComparisonRate, out);
+        AddSectionDb(MappedShelf(p.Mode == BandLowShelf, p.Frequency, p.Gain, p.Q), ComparisonRate,
+                     out);
         break;
     default:
         break;
@@ -489,7 +488,8 @@ std::string ExportFilterText(int module, AuxBands aux, const HighLowData* row) {
     }
     if (ch.HasFilters()) {
         int n = ch.Bands;
-        for (const auto& [slot, kind] : {std::pair{ch.HighPassSlot, "HP"}, {ch.LowPassSlot, "LP"}}) {
+        for (const auto& [slot, kind] :
+             {std::pair{ch.HighPassSlot, "HP"}, {ch.LowPassSlot, "LP"}}) {
             const int type = std::clamp(row[slot], 0, FilterTypeCount - 1);
             const int freq = std::clamp(row[slot + 1], 0, ch.FilterFreqTop);
             out += "Filter " + std::to_string(++n) + ": ON " + kind + " Fc " + FreqTextOf(freq) +

@@ -70,13 +70,13 @@ struct SlotValue {
 
 // One band or filter point as mapped, for showing the mapping.
 struct MappedPoint {
-    int Band = -1;      // channel band, or -1 for a filter point
+    int Band = -1; // channel band, or -1 for a filter point
     bool HighPass = false;
-    int Line = 0;       // text line, 0 when the text does not list it
-    int Mode = 0;       // band mode 0..3, or the filter type index
-    int Frequency = 0;  // raw step
-    int Gain = 120;     // raw gain (bands)
-    int Q = 0;          // raw Q (peak) or shelf entry (shelves)
+    int Line = 0;      // text line, 0 when the text does not list it
+    int Mode = 0;      // band mode 0..3, or the filter type index
+    int Frequency = 0; // raw step
+    int Gain = 120;    // raw gain (bands)
+    int Q = 0;         // raw Q (peak) or shelf entry (shelves)
 };
 
 struct FilterMapping {

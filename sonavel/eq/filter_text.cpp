@@ -253,8 +253,8 @@ LineResult ReadFilter(const std::vector<std::string_view>& t, std::size_t i, int
             }
             takesQ = false;
             i = t.size();
-        } else if (takesSlope && !f.SlopeDb && (IsDbToken(key) || (i + 1 < t.size() &&
-                                                                   SameWord(t[i + 1], "dB")))) {
+        } else if (takesSlope && !f.SlopeDb &&
+                   (IsDbToken(key) || (i + 1 < t.size() && SameWord(t[i + 1], "dB")))) {
             if (!ReadValue(t, i, {{"dB", 1.0}}, v) || v <= 0) {
                 return Skip(SkipReason::Malformed);
             }

@@ -17,8 +17,8 @@ struct TextFilter {
     double Frequency = 0; // Hz
     double Gain = 0;      // dB; 0 for high- and low-pass
     std::optional<double> Q;
-    std::optional<double> SlopeDb;  // shelves written with a slope ("LSC 12 dB")
-    std::optional<int> FilterType;  // high-/low-pass "Type <name>": index of FilterTypeNames
+    std::optional<double> SlopeDb; // shelves written with a slope ("LSC 12 dB")
+    std::optional<int> FilterType; // high-/low-pass "Type <name>": index of FilterTypeNames
 };
 
 // Why a line was not read as a filter. Blank lines are not reported.

@@ -58,8 +58,9 @@ std::string DescribeFilterTextError(const FilterTextResult& r) {
     case FilterTextError::Binary:
         return LineOf(r.Line) + "a control character: not a text file";
     case FilterTextError::TooManyFilters:
-        return std::to_string(r.Count) + " filters switched on; a filter text for one channel has " +
-               "at most " + std::to_string(MaxTextFilters);
+        return std::to_string(r.Count) +
+               " filters switched on; a filter text for one channel has " + "at most " +
+               std::to_string(MaxTextFilters);
     case FilterTextError::NoFilters:
         return "no filter switched on and no preamp in the text";
     }
@@ -114,12 +115,11 @@ std::string DescribeMappingError(const FilterMapping& m) {
 }
 
 std::string DescribeMappingNote(const MappingNote& n) {
-    const std::string at =
-        LineOf(n.Line) + (n.Band >= 0 ? BandName(n.Band) + ": " : std::string());
+    const std::string at = LineOf(n.Line) + (n.Band >= 0 ? BandName(n.Band) + ": " : std::string());
     switch (n.Kind) {
     case MappingNoteKind::FrequencyClamped:
-        return at + Number(n.Asked, 1) + "Hz is outside the channel's steps: " +
-               Number(n.Got, 1) + "Hz";
+        return at + Number(n.Asked, 1) + "Hz is outside the channel's steps: " + Number(n.Got, 1) +
+               "Hz";
     case MappingNoteKind::GainClamped:
         return at + "gain " + Number(n.Asked, 1) + "dB clamped to " + Number(n.Got, 1) + "dB";
     case MappingNoteKind::GainLimited:
@@ -137,8 +137,8 @@ std::string DescribeMappingNote(const MappingNote& n) {
         return at + "low-pass at " + Number(n.Asked, 1) +
                "Hz lands on the highest steps, which switch it off (Bypass)";
     case MappingNoteKind::FilterDropped:
-        return at + "left out (" + (n.Asked != 0 ? "gain " + Number(n.Asked, 1) + "dB" : "no room") +
-               ")";
+        return at + "left out (" +
+               (n.Asked != 0 ? "gain " + Number(n.Asked, 1) + "dB" : "no room") + ")";
     case MappingNoteKind::PreampIgnored:
         return "preamp " + Number(n.Asked, 1) +
                "dB is not applied: the channel has no preamp of its own";

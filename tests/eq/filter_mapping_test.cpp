@@ -249,9 +249,9 @@ TEST(FilterMapping, PassFiltersWithoutRoomAreRefused) {
     const FilterMapping noPoints = Map("ON LP Fc 8000 Hz\n", 22);
     EXPECT_EQ(noPoints.Error, MappingError::TooManyLowPass);
     EXPECT_EQ(noPoints.Room, 0);
-    EXPECT_EQ(MapFilterText(Parse("ON HP Fc 80 Hz"), 1, AuxBands::Lower, FlatRow(1).data(), false)
-                  .Error,
-              MappingError::NotAChannel);
+    EXPECT_EQ(
+        MapFilterText(Parse("ON HP Fc 80 Hz"), 1, AuxBands::Lower, FlatRow(1).data(), false).Error,
+        MappingError::NotAChannel);
 }
 
 TEST(FilterMapping, AuxGainsStayWithinTheUserLimits) {
@@ -331,9 +331,9 @@ TEST(FilterMapping, ExportThenImportReproducesTheRawValuesOnEveryChannel) {
             EXPECT_TRUE(parsed.Skipped.empty()) << module << "\n" << text;
             const FilterMapping same = MapFilterText(parsed, module, aux, row.data(), false);
             ASSERT_TRUE(same.Ok()) << module;
-            EXPECT_TRUE(same.Changes.empty()) << "module " << module << " slot "
-                                              << same.Changes[0].Slot << "\n"
-                                              << text;
+            EXPECT_TRUE(same.Changes.empty())
+                << "module " << module << " slot " << same.Changes[0].Slot << "\n"
+                << text;
             // Onto a flat row: the exported values arrive, the bypassed band is bypassed.
             const Row flat = FlatRow(module);
             const FilterMapping fresh = MapFilterText(parsed, module, aux, flat.data(), false);
@@ -366,7 +366,8 @@ TEST(FilterMapping, ExportWritesTheProcessorsOwnTexts) {
     EXPECT_EQ(ExportFilterText(8, AuxBands::Lower, row.data()),
               "Filter 1: ON PK Fc 1000 Hz Gain -3.6 dB Q 2.00\r\n"
               "Filter 3: ON LSC Fc 99.0 Hz Gain 6.0 dB Q 0.71\r\n"
-              "Filter 11: ON HP Fc " + std::string(FreqText[73]) +
+              "Filter 11: ON HP Fc " +
+                  std::string(FreqText[73]) +
                   " Hz Type 24dB Link-Riley\r\n"
                   "Filter 12: ON LP Fc 20200 Hz Type 6dB 1st\r\n");
 }

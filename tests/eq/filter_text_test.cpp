@@ -55,28 +55,30 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NoFilterWord", "ON PK Fc 250 Hz Gain -2 dB Q 1", PK, 0, 250, -2, 1.0},
         LineCase{"DecimalComma", "Filter 2: ON PK Fc 1234,5 Hz Gain -3,5 dB Q 2,50", PK, 2, 1234.5,
                  -3.5, 2.5},
-        LineCase{"TabsAndBlanks", "Filter\t 3 :\tON   PK\tFc  100\tHz Gain\t+6.0  dB  Q 0.7  ",
-                 PK, 3, 100, 6, 0.7},
+        LineCase{"TabsAndBlanks", "Filter\t 3 :\tON   PK\tFc  100\tHz Gain\t+6.0  dB  Q 0.7  ", PK,
+                 3, 100, 6, 0.7},
         LineCase{"LowerCase", "filter 4: on pk fc 2000 hz gain -1.5 db q 3", PK, 4, 2000, -1.5,
                  3.0},
         LineCase{"GluedUnitsAndKilohertz", "Filter 5: ON PK Fc 2.5kHz Gain -1dB Q 1.41", PK, 5,
                  2500, -1, 1.41},
         LineCase{"WindowsLineEnd", "Filter 6: ON PK Fc 80 Hz Gain -9 dB Q 5\r\n", PK, 6, 80, -9,
                  5.0},
-        LineCase{"ByteOrderMark", "\xEF\xBB\xBF" "Filter 7: ON PK Fc 40 Hz Gain 2 dB Q 1", PK,
-                 7, 40, 2, 1.0},
+        LineCase{"ByteOrderMark",
+                 "\xEF\xBB\xBF"
+                 "Filter 7: ON PK Fc 40 Hz Gain 2 dB Q 1",
+                 PK, 7, 40, 2, 1.0},
         LineCase{"LowShelfQ", "Filter 1: ON LSC Fc 105 Hz Gain 5 dB Q 0.7", LS, 1, 105, 5, 0.7},
         LineCase{"LowShelfPlain", "Filter 1: ON LS Fc 105 Hz Gain 5 dB", LS, 1, 105, 5},
-        LineCase{"HighShelfSlope", "Filter 2: ON HSC 12 dB Fc 8000 Hz Gain -4 dB", HS, 2, 8000,
-                 -4, std::nullopt, 12.0},
+        LineCase{"HighShelfSlope", "Filter 2: ON HSC 12 dB Fc 8000 Hz Gain -4 dB", HS, 2, 8000, -4,
+                 std::nullopt, 12.0},
         LineCase{"HighShelfGluedSlope", "Filter 2: ON HS 6dB Fc 8000 Hz Gain -4 dB", HS, 2, 8000,
                  -4, std::nullopt, 6.0},
         LineCase{"PlainHighPass", "Filter 3: ON HP Fc 80 Hz", HP, 3, 80, 0},
         LineCase{"LowPassWithQ", "Filter 3: ON LPQ Fc 120 Hz Q 0.50", LP, 3, 120, 0, 0.5},
         LineCase{"HighPassType", "Filter 1: ON HP Fc 80 Hz Type 24dB Link-Riley", HP, 1, 80, 0,
                  std::nullopt, std::nullopt, 9},
-        LineCase{"TypeWithItsTrailingBlank", "Filter 1: ON LP Fc 90 Hz Type 6db 1st", LP, 1, 90,
-                 0, std::nullopt, std::nullopt, 1},
+        LineCase{"TypeWithItsTrailingBlank", "Filter 1: ON LP Fc 90 Hz Type 6db 1st", LP, 1, 90, 0,
+                 std::nullopt, std::nullopt, 1},
         LineCase{"TypeBypass", "Filter 1: ON HP Fc 19.7 Hz Type Bypass", HP, 1, 19.7, 0,
                  std::nullopt, std::nullopt, 0}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -101,9 +103,9 @@ TEST(FilterText, ReportsEveryLineItDoesNotReadWithItsNumber) {
     EXPECT_EQ(t.Filters[0].Line, 5);
     EXPECT_EQ(t.Preamp, -6.5);
     const std::vector<std::pair<int, SkipReason>> want = {
-        {1, SkipReason::Unknown},   {3, SkipReason::Comment},     {6, SkipReason::Off},
-        {7, SkipReason::NoFilter},  {8, SkipReason::Malformed},   {9, SkipReason::Malformed},
-        {10, SkipReason::Unknown},  {11, SkipReason::Malformed},  {12, SkipReason::ExtraPreamp},
+        {1, SkipReason::Unknown},   {3, SkipReason::Comment},    {6, SkipReason::Off},
+        {7, SkipReason::NoFilter},  {8, SkipReason::Malformed},  {9, SkipReason::Malformed},
+        {10, SkipReason::Unknown},  {11, SkipReason::Malformed}, {12, SkipReason::ExtraPreamp},
         {13, SkipReason::Malformed}};
     ASSERT_EQ(t.Skipped.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -162,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"Empty", "", FilterTextError::Empty, 0, 0},
         BadCase{"OnlyBlanks", "\xEF\xBB\xBF \r\n\t\r\n", FilterTextError::Empty, 0, 0},
-        BadCase{"Binary", std::string("Filter 1: ON PK\0\x01\x02", 18), FilterTextError::Binary,
-                1, 0},
+        BadCase{"Binary", std::string("Filter 1: ON PK\0\x01\x02", 18), FilterTextError::Binary, 1,
+                0},
         BadCase{"BinaryLater", "ok\nok\n\x7F\x45LF", FilterTextError::Binary, 3, 0},
         BadCase{"TenMegabyteLine", std::string(10 << 20, 'a'), FilterTextError::TooLarge, 0, 0},
         BadCase{"LongLine", "x\n" + std::string(2000, 'a'), FilterTextError::LineTooLong, 2, 0},

@@ -196,8 +196,7 @@ std::string ChannelName(const EqArgs& a) {
 int MapAndShow(const EqArgs& a, const FilterText& text, const Row& row, FilterMapping& m) {
     m = MapFilterText(text, a.Module, a.Aux, row.data(), a.KeepStrongest);
     if (!m.Ok()) {
-        return Fail(a.TextPath.toStdString() + ": " + DescribeMappingError(m) +
-                        "; nothing changed",
+        return Fail(a.TextPath.toStdString() + ": " + DescribeMappingError(m) + "; nothing changed",
                     ExitFile);
     }
     std::printf("%s:\n", ChannelName(a).c_str());
