@@ -196,7 +196,16 @@ std::string ChannelName(const EqArgs& a) {
 int MapAndShow(const EqArgs& a, const FilterText& text, const Row& row, FilterMapping& m) {
     m = MapFilterText(text, a.Module, a.Aux, row.data(), a.KeepStrongest);
     if (!m.Ok()) {
-        return Fail(a.TextPath.toStdString() + ": " + DescribeMappingError(m) + "; nothing changed",
+        std::string hint;
+        if (m.Error == MappingError::TooManyBands) {
+            hint = " (--keep-strongest keeps the " + std::to_string(m.Room) +
+                   " with the largest gain)";
+        } else if (m.Error != MappingError::NotAChannel) {
+            hint = m.Room == 0 ? " (--keep-strongest leaves them out)"
+                               : " (--keep-strongest keeps the first)";
+        }
+        return Fail(a.TextPath.toStdString() + ": " + DescribeMappingError(m) + hint +
+                        "; nothing changed",
                     ExitFile);
     }
     std::printf("%s:\n", ChannelName(a).c_str());
