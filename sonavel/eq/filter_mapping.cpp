@@ -444,6 +444,12 @@ FilterMapping MapFilterText(const FilterText& text, int module, AuxBands aux,
     return m;
 }
 
+void ApplyMapping(const FilterMapping& m, HighLowData* row) {
+    for (const SlotValue& v : m.Changes) {
+        row[v.Slot] = v.Value;
+    }
+}
+
 namespace {
 
 // raw / 5 - 24 with one decimal, without floating point or locale.

@@ -103,6 +103,10 @@ struct FilterMapping {
 FilterMapping MapFilterText(const FilterText& text, int module, AuxBands aux,
                             const HighLowData* row, bool keepStrongest);
 
+// Writes the mapping's changes into a copy of the row it started from (the values
+// to draw the mapped curve from, or to save).
+void ApplyMapping(const FilterMapping& m, HighLowData* row);
+
 // The channel's active bands and its filter points as filter text (CR LF lines),
 // with the values as the processor holds them, so that mapping the text back
 // onto the same row changes nothing. Empty for a module that is not a channel.

@@ -99,9 +99,7 @@ TEST_P(BandMapping, LandsOnTheSteps) {
     }
     const Row flat = FlatRow(8);
     Row after = flat;
-    for (const SlotValue& v : m.Changes) {
-        after[static_cast<std::size_t>(v.Slot)] = v.Value;
-    }
+    ApplyMapping(m, after.data());
     EXPECT_EQ(after[21], c.mode);
     EXPECT_EQ(after[22], c.freq);
     EXPECT_EQ(after[23], c.gain);
@@ -168,9 +166,7 @@ TEST_P(PassMapping, LandsOnTheFilterPoint) {
     }
     const int slot = c.high ? m.Channel.HighPassSlot : m.Channel.LowPassSlot;
     Row after = flat;
-    for (const SlotValue& v : m.Changes) {
-        after[static_cast<std::size_t>(v.Slot)] = v.Value;
-    }
+    ApplyMapping(m, after.data());
     EXPECT_EQ(after[static_cast<std::size_t>(slot)], c.type);
     EXPECT_EQ(after[static_cast<std::size_t>(slot + 1)], c.freq);
 }
@@ -338,9 +334,7 @@ TEST(FilterMapping, ExportThenImportReproducesTheRawValuesOnEveryChannel) {
             const Row flat = FlatRow(module);
             const FilterMapping fresh = MapFilterText(parsed, module, aux, flat.data(), false);
             Row after = flat;
-            for (const SlotValue& v : fresh.Changes) {
-                after[static_cast<std::size_t>(v.Slot)] = v.Value;
-            }
+            ApplyMapping(fresh, after.data());
             EXPECT_EQ(ExportFilterText(module, aux, after.data()), text) << module;
         }
     }

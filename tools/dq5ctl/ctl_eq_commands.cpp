@@ -251,7 +251,9 @@ int ImportJson(const EqArgs& a, const FilterText& text) {
         }
         modules[a.Module] = values;
         doc["modules"] = modules;
-        if (const FileResult r = WriteBytes(a.Json, QJsonDocument(doc).toJson()); !r.Ok()) {
+        if (const FileResult r =
+                WriteBytes(a.Json, QJsonDocument(doc).toJson(QJsonDocument::Compact) + '\n');
+            !r.Ok()) {
             return FileFailure(a.Json, r);
         }
     }
@@ -270,10 +272,7 @@ int ImportFile(const EqArgs& a, const FilterText& text) {
         return r;
     }
     if (!a.DryRun && !m.Changes.empty()) {
-        for (const SlotValue& v : m.Changes) {
-            d.Values[static_cast<std::size_t>(a.Module)][static_cast<std::size_t>(v.Slot)] =
-                v.Value;
-        }
+        ApplyMapping(m, d.Values[static_cast<std::size_t>(a.Module)].data());
         LineBuffer scrambled;
         const std::string bytes = EncodeParamFile(d.Kind, d.Values, scrambled);
         if (const FileResult r = WriteParamFileBytes(a.File.toStdString(), bytes); !r.Ok()) {
