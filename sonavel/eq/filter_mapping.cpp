@@ -422,7 +422,7 @@ FilterMapping MapFilterText(const FilterText& text, int module, AuxBands aux,
                 notes.push_back({MappingNoteKind::LowPassOff, f.Line, -1, f.Frequency, 0});
             }
             out[static_cast<std::size_t>(slot)] = p.Mode;
-            out[static_cast<std::size_t>(slot + 1)] = p.Frequency;
+            out[static_cast<std::size_t>(slot) + 1] = p.Frequency;
             if (p.Mode != TypeBypass) {
                 AddMappedPass(p, mapped);
             }

@@ -17,6 +17,10 @@ namespace {
 
 using Row = std::array<HighLowData, SlotRoom>;
 
+std::size_t Index(int slot) {
+    return static_cast<std::size_t>(slot);
+}
+
 // A module's row as the equaliser reset leaves it, filters open, AUX limits wide.
 Row FlatRow(int module) {
     Row r{};
@@ -26,12 +30,12 @@ Row FlatRow(int module) {
         }
     }
     if (const int hp = HighPassSlot(module); hp >= 0) {
-        r[static_cast<std::size_t>(hp + 3)] = 360;
+        r[Index(hp + 3)] = 360;
     }
     if (module == AuxModule) {
         for (int b = 0; b < 6; ++b) {
-            r[static_cast<std::size_t>(31 + 2 * b)] = 180;
-            r[static_cast<std::size_t>(32 + 2 * b)] = 60;
+            r[Index(31 + 2 * b)] = 180;
+            r[Index(32 + 2 * b)] = 60;
         }
     }
     return r;
@@ -315,10 +319,10 @@ TEST(FilterMapping, ExportThenImportReproducesTheRawValuesOnEveryChannel) {
             }
             if (ch->HasFilters()) {
                 row[static_cast<std::size_t>(ch->HighPassSlot)] = static_cast<int>(random() % 13);
-                row[static_cast<std::size_t>(ch->HighPassSlot + 1)] =
+                row[Index(ch->HighPassSlot + 1)] =
                     static_cast<int>(random() % (ch->FilterFreqTop + 1));
                 row[static_cast<std::size_t>(ch->LowPassSlot)] = static_cast<int>(random() % 13);
-                row[static_cast<std::size_t>(ch->LowPassSlot + 1)] =
+                row[Index(ch->LowPassSlot + 1)] =
                     static_cast<int>(random() % (ch->FilterFreqTop + 1));
             }
             const std::string text = ExportFilterText(module, aux, row.data());

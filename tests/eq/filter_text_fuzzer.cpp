@@ -17,6 +17,10 @@ namespace {
 
 using Row = std::array<dq5::HighLowData, dq5::SlotRoom>;
 
+std::size_t Index(int slot) {
+    return static_cast<std::size_t>(slot);
+}
+
 void Require(bool ok) {
     if (!ok) {
         std::abort();
@@ -67,15 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (module == dq5::AuxModule) {
         for (int b = 0; b < 6; ++b) {
             row[static_cast<std::size_t>(dq5::EqSlot(module, b, 2))] = 60 + b * 20;
-            row[static_cast<std::size_t>(31 + 2 * b)] = 180;
-            row[static_cast<std::size_t>(32 + 2 * b)] = 60;
+            row[Index(31 + 2 * b)] = 180;
+            row[Index(32 + 2 * b)] = 60;
         }
     }
     if (ch->HasFilters()) {
         row[static_cast<std::size_t>(ch->HighPassSlot)] = module % 13;
-        row[static_cast<std::size_t>(ch->HighPassSlot + 1)] = module * 5 % (ch->FilterFreqTop + 1);
+        row[Index(ch->HighPassSlot + 1)] = module * 5 % (ch->FilterFreqTop + 1);
         row[static_cast<std::size_t>(ch->LowPassSlot)] = (module + 5) % 13;
-        row[static_cast<std::size_t>(ch->LowPassSlot + 1)] = ch->FilterFreqTop - module;
+        row[Index(ch->LowPassSlot + 1)] = ch->FilterFreqTop - module;
     }
     const dq5::FilterMapping m = dq5::MapFilterText(parsed, module, aux, row.data(), keep);
     if (!m.Ok()) {
