@@ -351,6 +351,11 @@ FilterMapping MapFilterText(const FilterText& text, int module, AuxBands aux,
             return refuse(MappingError::TooManyLowPass, lowPass.size(), passRoom);
         }
     }
+    // Modules 0, 3..20 and 22..24 keep their EQ-through switch just before the bands.
+    const bool hasThrough = module == 0 || (module >= 3 && module <= 20) || module >= 22;
+    if (hasThrough && row[EqFirstSlot[static_cast<std::size_t>(module)] - 1] != 0) {
+        notes.push_back({MappingNoteKind::EqThroughOn, 0, -1, 0, 0});
+    }
     if (text.Preamp && *text.Preamp != 0) {
         notes.push_back({MappingNoteKind::PreampIgnored, 0, -1, *text.Preamp, 0});
     }

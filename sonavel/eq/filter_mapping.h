@@ -42,6 +42,7 @@ enum class MappingNoteKind {
     FilterDropped,    // --keep-strongest left it out (Asked = gain in dB, 0 for pass filters)
     PreampIgnored,    // the channel has no preamp: Asked dB are not applied
     InOrder,          // the filter numbers do not name the bands: placed in text order
+    EqThroughOn,      // the channel's EQ-through switch bypasses all its bands
 };
 
 struct MappingNote {

@@ -187,6 +187,10 @@ std::string DescribeMappingNote(const MappingNote& n, int language) {
     case MappingNoteKind::PreampIgnored:
         return cn ? "前级增益 " + asked1 + "dB 未应用：通道没有自己的前级增益"
                   : "preamp " + asked1 + "dB is not applied: the channel has no preamp of its own";
+    case MappingNoteKind::EqThroughOn:
+        return std::string(W(language, "通道的 EQ 直通已打开：关闭后这些频段才起作用",
+                             "the channel's EQ bypass is on: the bands take effect once it is "
+                             "off"));
     case MappingNoteKind::InOrder:
         return std::string(W(language, "滤波器编号与通道的频段不对应：按文本顺序放置",
                              "the filter numbers do not name the channel's bands: placed in "

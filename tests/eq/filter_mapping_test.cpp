@@ -270,6 +270,20 @@ TEST(FilterMapping, AuxGainsStayWithinTheUserLimits) {
     }
 }
 
+TEST(FilterMapping, SaysWhenTheChannelsEqBypassIsOn) {
+    for (const int module : {0, 3, 8, 20, 22}) {
+        Row row = FlatRow(module);
+        EXPECT_FALSE(HasNote(Map("ON PK Fc 100 Hz Gain 1 dB Q 1", module, &row),
+                             MappingNoteKind::EqThroughOn));
+        row[Index(EqFirstSlot[Index(module)] - 1)] = 1;
+        const FilterMapping m = Map("ON PK Fc 100 Hz Gain 1 dB Q 1", module, &row);
+        EXPECT_TRUE(HasNote(m, MappingNoteKind::EqThroughOn)) << module;
+        for (const SlotValue& v : m.Changes) {
+            EXPECT_NE(v.Slot, EqFirstSlot[Index(module)] - 1); // left as it is
+        }
+    }
+}
+
 TEST(FilterMapping, NumbersOutsideTheBandsArePlacedInOrder) {
     const FilterMapping m = Map("Filter 12: ON PK Fc 100 Hz Gain -2 dB Q 1\n"
                                 "Filter 14: ON PK Fc 200 Hz Gain -2 dB Q 1\n");
