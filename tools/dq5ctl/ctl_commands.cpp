@@ -31,6 +31,21 @@ const Command Table[] = {
      "(--file FILE | --json FILE) --module M [--aux music|mic]\n"
      "(--csv | --png OUT [--size WxH])",
      "combined EQ response of a module", CmdCurve},
+    {"eq",
+     "import FILE --module M [--aux music|mic] [--keep-strongest]\n"
+     "[--dry-run] [--json F | --file F]",
+     "map parametric filter text (\"Filter 1: ON PK Fc 1000 Hz Gain -3.5 dB Q 2.00\", LS/HS, "
+     "HP/LP, Preamp) onto a channel's bands (peak, low and high shelf; unlisted bands are "
+     "bypassed) and high/low-pass points (changed only when listed), show the steps it lands "
+     "on and the largest difference in dB (second-order sections at 48 kHz), then write it to "
+     "the processor, a state JSON file (--json) or a parameter/EQ file (--file); modules 0 and "
+     "2-24 (21: the --aux music or mic bands; .EQdt files hold 22-24); more filters than bands "
+     "are refused unless --keep-strongest; a refused text changes nothing",
+     CmdEq},
+    {"eq", "export --module M [--aux music|mic] [--json F | --file F]\n[FILE|-]",
+     "a channel's active bands and high/low-pass points as filter text (\"Type 24dB "
+     "Link-Riley\" names a filter point's type), read back exactly by eq import",
+     CmdEq},
     {"flash", "IMAGE.bin [--prepare] [--jump]", "firmware update over USB HID", CmdFlash},
 };
 

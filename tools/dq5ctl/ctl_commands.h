@@ -39,5 +39,7 @@ int CmdLoad(const TransportChoice& t, const QStringList& args);
 // File commands (ctl_file_commands.cpp): no processor involved.
 int CmdFile(const TransportChoice& t, const QStringList& args);
 int CmdCurve(const TransportChoice& t, const QStringList& args);
+// Filter text import and export (ctl_eq_commands.cpp): processor, JSON or file.
+int CmdEq(const TransportChoice& t, const QStringList& args);
 
 } // namespace dq5::ctl
