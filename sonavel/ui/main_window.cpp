@@ -144,6 +144,15 @@ void TForm1::ConnectShell() {
     connect(Find<QAction>("AuxiliaryBtn"), &QAction::triggered, this,
             [this] { FormMusTabBtnClick(Find<QObject>("FormAUXTabBtn")); });
     connect(Find<QAction>("HelpMenuItem"), &QAction::triggered, this, [this] { OpenHelp(); });
+    // Filter text from the menu and from the EQ view's own context menu.
+    for (const char* name : {"ImportFiltersMenuItem", "ExportFiltersMenuItem"}) {
+        view_->addAction(Find<QAction>(name));
+    }
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(Find<QAction>("ImportFiltersMenuItem"), &QAction::triggered, this,
+            [this] { ImportFiltersClick(); });
+    connect(Find<QAction>("ExportFiltersMenuItem"), &QAction::triggered, this,
+            [this] { ExportFiltersClick(); });
     connect(Find<QAction>("ChBtn"), &QAction::triggered, this, [this] { Translate(Chinese); });
     connect(Find<QAction>("EnBtn"), &QAction::triggered, this, [this] { Translate(English); });
     connect(Find<QAction>("ExitMenuItem"), &QAction::triggered, this, &QWidget::close);

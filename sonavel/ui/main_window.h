@@ -111,6 +111,16 @@ public:
     int ShownPageIndex() const;
     QWidget* Page(int index) const;
 
+    // --- Filter text (main_window_filters.cpp) -------------------------------------------
+    // The menu items ask for a file; the rest works on a path, so tests need no dialog.
+    void ImportFiltersClick();
+    void ExportFiltersClick();
+    // Reads the file, previews the mapping onto the shown channel and sends it once the
+    // preview is accepted; false when the file is refused or the preview cancelled.
+    bool ImportFiltersFrom(const QString& path);
+    // Writes the shown channel as filter text; false (with a message) when it cannot.
+    bool ExportFiltersTo(const QString& path);
+
     // --- Window buttons and menus (main_window.cpp) -------------------------------------
     void MaximiseRestore();
     void OpenHelp();

@@ -152,6 +152,9 @@ void TForm1::BuildTitleStrip() {
     item(menus_[2], "SysPanelBtn", "系统面板", "System Panel");
     item(menus_[3], "AuxiliaryBtn", "辅助功能", "Auxiliary");
     item(menus_[3], "HelpMenuItem", "帮助", "Help");
+    menus_[3]->addSeparator();
+    item(menus_[3], "ImportFiltersMenuItem", "导入滤波器…", "Import filters…");
+    item(menus_[3], "ExportFiltersMenuItem", "导出滤波器…", "Export filters…");
 
     row->addStretch(1);
     const struct {

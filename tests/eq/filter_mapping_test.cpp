@@ -1,7 +1,7 @@
 // Tests of filter text onto a channel's steps, the error of the steps, and export.
 #include "sonavel/eq/filter_mapping.h"
 
-#include "sonavel/eq/filter_text_messages.h"
+#include "sonavel/ui/filter_text_messages.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
 

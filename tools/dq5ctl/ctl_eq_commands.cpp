@@ -3,7 +3,7 @@
 #include "tools/dq5ctl/ctl_commands.h"
 
 #include "sonavel/eq/filter_mapping.h"
-#include "sonavel/eq/filter_text_messages.h"
+#include "sonavel/ui/filter_text_messages.h"
 #include "sonavel/files/file_format.h"
 #include "sonavel/files/param_files.h"
 #include "sonavel/model/scales.h"

@@ -1,6 +1,7 @@
 // EQ curve view widgets: they show EqCurveEditor's state and forward mouse events.
 #include "sonavel/ui/curve/eq_curve_view.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -67,6 +68,8 @@ public:
     }
 
 protected:
+    // A right press on a point starts a Q drag: no menu over the points.
+    void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
     void paintEvent(QPaintEvent*) override {
         // The image never changes its look; it is drawn once and then only copied
         // wherever a drag moves it.

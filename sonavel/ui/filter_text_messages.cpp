@@ -1,5 +1,5 @@
 // Both languages' wording of filter text faults, skipped lines and mapping notes.
-#include "sonavel/eq/filter_text_messages.h"
+#include "sonavel/ui/filter_text_messages.h"
 
 #include "sonavel/eq/filter_response.h"
 #include "sonavel/model/scales.h"

@@ -1,5 +1,5 @@
 // Tests of the wording of filter text faults and mapping notes in both languages.
-#include "sonavel/eq/filter_text_messages.h"
+#include "sonavel/ui/filter_text_messages.h"
 
 #include <gtest/gtest.h>
 
