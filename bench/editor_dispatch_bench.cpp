@@ -7,6 +7,7 @@
 #include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
+#include "tests/common/fake_wire.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
 
@@ -26,16 +27,7 @@ using namespace dq5;
 // The window, its dispatch and an online session writing into a recording transport.
 struct OnlineEditor {
     OnlineEditor() {
-        session.AttachDriver(driver);
-        LinkInput& in = session.Input();
-        in.SetTransport(CommType::Hid, &wire);
-        in.SetTransport(CommType::Serial, &wire);
-        in.SetTransport(CommType::Tcp, &wire);
-        LinkSettings ls;
-        ls.SerialPorts = {"/dev/pts/9"};
-        ls.SerialIndex = 0;
-        ls.Only = CommType::Serial;
-        session.SetLinkSettings(ls);
+        test::WireToFakes(session, driver, wire, CommType::Serial);
         ui::WindowSetup setup;
         setup.ProgramDir = dir.path();
         setup.ScreenWidth = 1400;

@@ -3,6 +3,7 @@
 // steps that bring it online.
 
 #include "sonavel/session/editor_session.h"
+#include "tests/common/fake_wire.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
 
@@ -12,17 +13,7 @@ namespace dq5::test {
 
 class FakeProcessorSession {
 public:
-    FakeProcessorSession() {
-        session.AttachDriver(driver);
-        LinkInput& in = session.Input();
-        in.SetTransport(CommType::Hid, &wire);
-        in.SetTransport(CommType::Serial, &wire);
-        in.SetTransport(CommType::Tcp, &wire);
-        LinkSettings ls;
-        ls.SerialPorts = {"/dev/pts/9"};
-        ls.SerialIndex = 0;
-        session.SetLinkSettings(ls);
-    }
+    FakeProcessorSession() { WireToFakes(session, driver, wire); }
 
     // Answers what was written (unless silent); returns how many units were written.
     int Answer() {

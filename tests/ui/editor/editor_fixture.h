@@ -10,6 +10,7 @@
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
+#include "tests/common/fake_wire.h"
 #include "tests/common/session_access.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
@@ -36,16 +37,7 @@ class EditorFixture {
 public:
     // `audio` is the analyser's input the window opens at creation (none when empty).
     explicit EditorFixture(std::function<std::unique_ptr<AudioSource>()> audio = {}) {
-        session.AttachDriver(driver);
-        LinkInput& in = session.Input();
-        in.SetTransport(CommType::Hid, &wire);
-        in.SetTransport(CommType::Serial, &wire);
-        in.SetTransport(CommType::Tcp, &wire);
-        LinkSettings ls;
-        ls.SerialPorts = {"/dev/pts/9"};
-        ls.SerialIndex = 0;
-        ls.Only = CommType::Serial;
-        session.SetLinkSettings(ls);
+        WireToFakes(session, driver, wire, CommType::Serial);
         ui::WindowSetup setup;
         setup.ProgramDir = dir.path();
         setup.ScreenWidth = 1400;
