@@ -82,6 +82,18 @@ QString ProductSettings::DataFolder() const {
     return QSettings(path_, QSettings::IniFormat).value(DataKey).toString();
 }
 
+std::array<std::optional<QString>, 3> ProductSettings::ServiceCodeSettings() const {
+    const QSettings s(path_, QSettings::IniFormat);
+    std::array<std::optional<QString>, 3> codes;
+    const char* keys[] = {"service/codeA", "service/codeB", "service/codeC"};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (s.contains(QString::fromLatin1(keys[i]))) {
+            codes[i] = s.value(QString::fromLatin1(keys[i])).toString();
+        }
+    }
+    return codes;
+}
+
 QByteArray ProductSettings::WindowGeometry() const {
     return QSettings(path_, QSettings::IniFormat).value(GeometryKey).toByteArray();
 }

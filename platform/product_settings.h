@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ public:
     QByteArray WindowGeometry() const;
     bool WindowMaximised() const;
     bool SetWindowState(const QByteArray& geometry, bool maximised);
+
+    // The editor's service codes (section "service", keys codeA, codeB, codeC) where
+    // the file sets them; never written by the programs.
+    std::array<std::optional<QString>, 3> ServiceCodeSettings() const;
 
     // Flashwell's last image, under its historical section and key names.
     static constexpr const char* ImagePathKey = "DefaultFileNamePath/FileNamePath";

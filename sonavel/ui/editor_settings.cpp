@@ -52,4 +52,16 @@ void SaveWindowState(const QWidget& window, ProductSettings& settings) {
     settings.SetWindowState(window.saveGeometry(), window.isMaximized());
 }
 
+ServiceCodes ReadServiceCodes(const ProductSettings& settings) {
+    ServiceCodes codes;
+    const auto stored = settings.ServiceCodeSettings();
+    std::string* fields[] = {&codes.A, &codes.B, &codes.C};
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i]) {
+            *fields[i] = stored[i]->toStdString();
+        }
+    }
+    return codes;
+}
+
 } // namespace dq5::ui

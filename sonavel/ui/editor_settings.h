@@ -1,8 +1,9 @@
 #pragma once
 // The editor's part of the product settings file: the processor's network address,
-// the data folder and the main window's geometry.
+// the data folder, the main window's geometry and the service codes.
 
 #include "platform/product_settings.h"
+#include "sonavel/editor/access_rules.h"
 #include "sonavel/link/link_settings.h"
 
 #include <functional>
@@ -21,6 +22,9 @@ void ApplyNetworkSetting(const ProductSettings& settings, LinkSettings& link);
 bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
                         ProductSettings& settings,
                         const std::function<void(const NetworkAddress&)>& apply);
+
+// The service codes: the file's where it sets them, the factory codes otherwise.
+ServiceCodes ReadServiceCodes(const ProductSettings& settings);
 
 // Window geometry: restored before the first show (maximised afterwards by the
 // caller), saved when the program ends.

@@ -147,6 +147,22 @@ TEST_F(SettingsFileTest, KeepsEveryValueUnderItsOwnKey) {
               "/home/user/fw/dq5 v1.3.bin");
 }
 
+TEST_F(SettingsFileTest, ServiceCodesAreReadOnlyWhereTheFileSetsThem) {
+    ProductSettings s(dir.path());
+    for (const auto& code : s.ServiceCodeSettings()) {
+        EXPECT_FALSE(code.has_value());
+    }
+    {
+        QSettings raw(s.FilePath(), QSettings::IniFormat);
+        raw.setValue("service/codeB", "b-code");
+        raw.setValue("service/codeC", "");
+    }
+    const auto codes = s.ServiceCodeSettings();
+    EXPECT_FALSE(codes[0].has_value());
+    EXPECT_EQ(codes[1], QString("b-code"));
+    EXPECT_EQ(codes[2], QString()); // set, and empty: that code is off
+}
+
 TEST_F(SettingsFileTest, RefusesAnAddressThatFailsTheCheck) {
     ProductSettings s(dir.path());
     ASSERT_TRUE(s.SetNetworkAddress({"127.0.0.2", 8899}));
