@@ -33,6 +33,12 @@ FileResult ReadParamFileBytes(const std::filesystem::path& path, std::string& by
     std::size_t n = 0;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         bytes.append(chunk, n);
+        if (bytes.size() > MaxParamFileBytes) {
+            // No file of either kind comes near this; a device or a huge file is not one.
+            std::fclose(f);
+            bytes.clear();
+            return {FileError::FormatError, -1, path, 0};
+        }
     }
     const int readError = std::ferror(f) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);

@@ -30,6 +30,8 @@ std::optional<std::filesystem::path> ParamFilePath(FileKind kind, const FileFold
 // The whole file at `path`: NotFound (with errno) when it cannot be opened or
 // read, IsDirectory for a folder.
 FileResult ReadParamFileBytes(const std::filesystem::path& path, std::string& bytes);
+// A full parameter file is some 100 KiB; anything past this is refused unread.
+inline constexpr std::size_t MaxParamFileBytes = 1U << 20;
 
 // Writes `bytes` to `path` through a temporary file that is synced and renamed
 // over the target, so a failed write never destroys the file saved before.

@@ -282,6 +282,16 @@ TEST_F(SessionFilesTest, AFolderInPlaceOfTheFileIsNamed) {
     EXPECT_EQ(messages_.size(), 2u);
 }
 
+// Reading stops at a size no file of either kind reaches: an endless device is
+// refused as not being a file of the kind, and nothing changes.
+TEST_F(SessionFilesTest, AnEndlessFileIsRefusedUnread) {
+    fs::create_symlink("/dev/zero", folders_.KxModeDir / "endless.Nddt");
+    const auto before = session_.Store().DeviceMirror();
+    const auto load = Load(FileKind::Param, "endless");
+    EXPECT_EQ(load.Error, FileError::FormatError);
+    EXPECT_EQ(session_.Store().DeviceMirror(), before);
+}
+
 // A saved parameter file, broken in one way, must be refused as a whole.
 struct BrokenCase {
     const char* name;
