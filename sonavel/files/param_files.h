@@ -30,7 +30,7 @@ std::optional<std::filesystem::path> ParamFilePath(FileKind kind, const FileFold
 // The whole file at `path`: NotFound (with errno) when it cannot be opened or
 // read, IsDirectory for a folder.
 FileResult ReadParamFileBytes(const std::filesystem::path& path, std::string& bytes);
-// A full parameter file is some 100 KiB; anything past this is refused unread.
+// A full parameter file is about 30 KiB; anything past this is refused unread.
 inline constexpr std::size_t MaxParamFileBytes = 1U << 20;
 
 // Writes `bytes` to `path` through a temporary file that is synced and renamed
