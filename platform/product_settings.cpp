@@ -15,6 +15,7 @@ const QString PortKey = QStringLiteral("network/port");
 const QString DataKey = QStringLiteral("folders/data");
 const QString GeometryKey = QStringLiteral("window/geometry");
 const QString MaximisedKey = QStringLiteral("window/maximised");
+const QString FastTransferKey = QStringLiteral("link/fast_transfer");
 } // namespace
 
 TcpAddressChoice ChooseTcpAddress(const StoredAddress& stored, const QString& file) {
@@ -80,6 +81,14 @@ bool ProductSettings::SetNetworkAddress(const NetworkAddress& address) {
 
 QString ProductSettings::DataFolder() const {
     return QSettings(path_, QSettings::IniFormat).value(DataKey).toString();
+}
+
+bool ProductSettings::FastTransfer() const {
+    return QSettings(path_, QSettings::IniFormat).value(FastTransferKey, false).toBool();
+}
+
+bool ProductSettings::SetFastTransfer(bool on) {
+    return Write({{FastTransferKey, on}});
 }
 
 QByteArray ProductSettings::WindowGeometry() const {

@@ -1,6 +1,6 @@
 #pragma once
 // The editor's part of the product settings file: the processor's network address,
-// the data folder and the main window's geometry.
+// the fast transfer switch, the data folder and the main window's geometry.
 
 #include "platform/product_settings.h"
 #include "sonavel/link/link_settings.h"
@@ -21,6 +21,10 @@ void ApplyNetworkSetting(const ProductSettings& settings, LinkSettings& link);
 bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
                         ProductSettings& settings,
                         const std::function<void(const NetworkAddress&)>& apply);
+
+// The fast transfer setting, from the menu: stored for the next start; a store that
+// fails is said in a message (the setting then holds for this run only).
+void StoreFastTransfer(QWidget* parent, int language, ProductSettings& settings, bool on);
 
 // Window geometry: restored before the first show (maximised afterwards by the
 // caller), saved when the program ends.
