@@ -1,6 +1,7 @@
-// dq5ctl read at the step pace and with --fast-transfer against dq5sim over TCP, the
-// pseudo-terminal and the simulated HID device: the same requests in the same order,
-// the same state, one request at a time, and the same end when replies are spoiled.
+// dq5ctl read, recall (a read back) and load (a write) at the step pace and with
+// --fast-transfer against dq5sim over TCP, the pseudo-terminal and the simulated HID
+// device: the same requests in the same order, the same state on both sides, one
+// request at a time, and the same end when replies are spoiled.
 #include "tests/common/sim_fixture.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,11 @@ enum class Via { Tcp, Pty, Hid };
 
 const char* const FellBack = "Fast transfer: back to the standard pace";
 
-struct ReadRun {
+struct CtlRun {
     int code = -1;
     QString err;
     QByteArray state;        // the JSON dq5ctl wrote, empty when it wrote none
+    QByteArray simState;     // the processor's state at the end
     QStringList requests;    // what the processor received, in order
     bool twoWaiting = false; // a request went out before the one before was answered
 };
@@ -31,7 +33,8 @@ struct FastCase {
     const char* name;
     Via via;
     QStringList faults;
-    int code; // of both runs
+    int code;                                        // of both runs
+    QStringList command = {"read", "--json", "OUT"}; // OUT: a file in the run's folder
 };
 
 void PrintTo(const FastCase& c, std::ostream* os) {
@@ -40,15 +43,33 @@ void PrintTo(const FastCase& c, std::ostream* os) {
 
 class CtlFastE2e : public ::testing::TestWithParam<FastCase> {
 protected:
-    // One processor, one dq5ctl read; `fast` adds --fast-transfer.
-    ReadRun Read(bool fast) {
+    TestDir files;
+
+    // A parameter file of the simulator's factory state, for the load cases.
+    void SetUp() override {
+        if (!GetParam().command.contains("FILE")) {
+            return;
+        }
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start({"--no-tcp", "--pty"})) << sim.Error().toStdString();
+        QProcess ctl;
+        ctl.start(QStringLiteral(DQ5CTL_PATH),
+                  {"--fast-transfer", "--serial", sim.Pty(), "save", files.File("show.Nddt")});
+        ASSERT_TRUE(ctl.waitForFinished(60000));
+        ASSERT_EQ(ctl.exitCode(), 0) << ctl.readAllStandardError().toStdString();
+    }
+
+    // One processor, one dq5ctl command; `fast` adds --fast-transfer.
+    CtlRun Run(bool fast) {
         const FastCase& c = GetParam();
         TestDir dir;
         SimProcess sim;
         const QString log = dir.File("sim.log");
-        ReadRun run;
+        const QString simOut = dir.File("sim-state.json");
+        CtlRun run;
         if (!sim.Start(c.faults + QStringList{"--tcp-port", "0", "--pty", "--hid-socket",
-                                              dir.File("hid.sock"), "--log", log})) {
+                                              dir.File("hid.sock"), "--log", log, "--state-out",
+                                              simOut})) {
             ADD_FAILURE() << sim.Error().toStdString();
             return run;
         }
@@ -70,8 +91,9 @@ protected:
             break;
         }
         const QString out = dir.File("state.json");
-        args << "read"
-             << "--json" << out;
+        for (const QString& a : c.command) {
+            args << (a == "OUT" ? out : a == "FILE" ? files.File("show.Nddt") : a);
+        }
         ctl.start(QStringLiteral(DQ5CTL_PATH), args);
         if (!ctl.waitForStarted(5000)) {
             ADD_FAILURE() << "dq5ctl did not start";
@@ -94,6 +116,10 @@ protected:
             run.state = f.readAll();
         }
         sim.Stop();
+        QFile simFile(simOut);
+        if (simFile.open(QIODevice::ReadOnly)) {
+            run.simState = simFile.readAll();
+        }
         // Every request after the first has a reply (sent or lost by a fault) before it.
         bool answered = true;
         for (const QJsonObject& u : SimLog(log)) {
@@ -113,26 +139,29 @@ protected:
 
 TEST_P(CtlFastE2e, FastReadMatchesThePacedRead) {
     const FastCase& c = GetParam();
-    const ReadRun paced = Read(false);
-    const ReadRun fast = Read(true);
+    const CtlRun paced = Run(false);
+    const CtlRun fast = Run(true);
     ASSERT_FALSE(paced.requests.isEmpty());
 
     EXPECT_EQ(paced.code, c.code) << paced.err.toStdString();
     EXPECT_EQ(fast.code, c.code) << fast.err.toStdString();
     EXPECT_EQ(fast.requests, paced.requests);
     EXPECT_FALSE(fast.twoWaiting);
-    if (c.code == 0) {
+    if (c.code == 0 && c.command.contains("OUT")) {
         ASSERT_FALSE(paced.state.isEmpty());
         EXPECT_EQ(QJsonDocument::fromJson(fast.state), QJsonDocument::fromJson(paced.state));
     } else {
         EXPECT_TRUE(fast.state.isEmpty());
     }
+    ASSERT_FALSE(paced.simState.isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(fast.simState), QJsonDocument::fromJson(paced.simState));
     EXPECT_EQ(paced.err.count(FellBack), 0) << paced.err.toStdString();
     EXPECT_EQ(fast.err.count(FellBack), c.faults.isEmpty() ? 0 : 1) << fast.err.toStdString();
 }
 
 // --drop-every 40 loses a reply to a module or name read on every transport (over HID
-// that ends the read: no request is repeated there); --corrupt-every 30 spoils one.
+// that ends the read: no request is repeated there); --corrupt-every 30 spoils one. In
+// a load, --drop-every 25 loses the acknowledgement of a module written.
 const FastCase Cases[] = {
     {"tcp", Via::Tcp, {}, 0},
     {"pty", Via::Pty, {}, 0},
@@ -143,6 +172,12 @@ const FastCase Cases[] = {
     {"tcp_reply_damaged", Via::Tcp, {"--corrupt-every", "30"}, 0},
     {"pty_reply_damaged", Via::Pty, {"--corrupt-every", "30"}, 0},
     {"hid_reply_damaged", Via::Hid, {"--corrupt-every", "30"}, 0},
+    // The read back after a preset recall, and the write of a loaded file.
+    {"tcp_recall_a", Via::Tcp, {}, 0, {"recall", "a", "3"}},
+    {"hid_recall_b", Via::Hid, {}, 0, {"recall", "b", "2"}},
+    {"pty_load", Via::Pty, {}, 0, {"load", "FILE"}},
+    {"hid_load", Via::Hid, {}, 0, {"load", "FILE"}},
+    {"tcp_load_reply_lost", Via::Tcp, {"--drop-every", "25"}, 0, {"load", "FILE"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Transports, CtlFastE2e, ::testing::ValuesIn(Cases),
