@@ -15,6 +15,7 @@ const QString PortKey = QStringLiteral("network/port");
 const QString DataKey = QStringLiteral("folders/data");
 const QString GeometryKey = QStringLiteral("window/geometry");
 const QString MaximisedKey = QStringLiteral("window/maximised");
+const QString FastTransferKey = QStringLiteral("link/fast_transfer");
 } // namespace
 
 TcpAddressChoice ChooseTcpAddress(const StoredAddress& stored, const QString& file) {
@@ -92,6 +93,14 @@ std::array<std::optional<QString>, 3> ProductSettings::ServiceCodeSettings() con
         }
     }
     return codes;
+}
+
+bool ProductSettings::FastTransfer() const {
+    return QSettings(path_, QSettings::IniFormat).value(FastTransferKey, false).toBool();
+}
+
+bool ProductSettings::SetFastTransfer(bool on) {
+    return Write({{FastTransferKey, on}});
 }
 
 QByteArray ProductSettings::WindowGeometry() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The product's one settings file in the user's configuration folder: the
-// processor's network address, the editor's data folder and window state, and
-// the updater's last image path.
+// processor's network address and the link's pace, the editor's data folder and
+// window state, and the updater's last image path.
 
 #include "platform/network_address.h"
 
@@ -48,6 +48,10 @@ public:
 
     // Folder for the language file and the preset folders; empty: the editor's own rule.
     QString DataFolder() const;
+
+    // Bulk transfers at the answers' pace (off unless set).
+    bool FastTransfer() const;
+    bool SetFastTransfer(bool on);
 
     QByteArray WindowGeometry() const;
     bool WindowMaximised() const;

@@ -91,7 +91,7 @@ void LinkLifecycle::DisCheckWindow(CheckMode uMode) {
         ReportLostChanges();
         searching_ = false;
         driver_->SetTimer1(false);
-        driver_->SetTimer2(false);
+        StopSteps();
         SetHold(false); // also when the device vanished rather than the keep-alive giving up
         flags_.LinkState = 0;
         view_.LinkedLook = false;
@@ -106,7 +106,7 @@ void LinkLifecycle::DisCheckWindow(CheckMode uMode) {
         ReportLostChanges();
         searching_ = false;
         driver_->SetTimer1(false);
-        driver_->SetTimer2(false);
+        StopSteps();
         view_.Label = LinkText::Offline;
         view_.LabelColour = ColourSilver;
         view_.LinkedLook = false;

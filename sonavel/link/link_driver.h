@@ -22,6 +22,8 @@ public:
     virtual void SetTimer1(bool on) = 0;
     virtual void SetTimer2(bool on) = 0;
     virtual void SetTimer2Interval(int ms) = 0;
+    // Starts Timer2's period over (a request went out between two ticks).
+    virtual void RestartTimer2() {}
     virtual void SetHoldTimer(bool on) = 0;
     // Makes `dev` the current HID device (reopening it); false when it cannot be opened.
     virtual bool OpenHid(const HidDeviceInfo& dev) = 0;

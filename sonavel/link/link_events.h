@@ -76,6 +76,7 @@ enum class MessageId : std::uint8_t {
     FileUnreadable,  // Args: path; Line
     FileSaveFailed,  // Args: path, reason
     ChangesNotSent,  // the link ended with changes not acknowledged; Args: their count
+    PacedAgain,      // a fast transfer met a lost or damaged reply: the rest goes at the step pace
 };
 
 // What the processor told about itself. The receive parser fills it; the
@@ -86,6 +87,14 @@ struct ProcessorData {
     std::string PanelPassword;
     std::string SysPassword;
     std::string DeviceNumber; // eight hex digits once received
+};
+
+// A unit the processor sent, as far as the transfer steps care.
+struct ReplyUnit {
+    bool Ack = false;     // an acknowledgement, any code
+    bool Damaged = false; // cut short or a wrong checksum
+    int Module = -1;      // of a frame
+    int Slot = -1;
 };
 
 // What the send path and the receive parser report; the link lifecycle takes it.
@@ -106,6 +115,10 @@ public:
     virtual void SystemTextReceived(int /*slot*/) {}
     // An acknowledgement or a status frame arrived.
     virtual void Answered() {}
+    // One unit was cut, checked and applied (its flags are set).
+    virtual void UnitParsed(const ReplyUnit& /*unit*/) {}
+    // Everything received in one serial event, TCP chunk or HID report was handled.
+    virtual void InputDone() {}
 };
 
 // What the link lifecycle tells its owner (the editor session).

@@ -80,6 +80,8 @@ public:
     void DeviceIDLabel(std::string_view text) override;
     void SystemTextReceived(int slot) override { observer_.SystemTextReceived(slot); }
     void Answered() override;
+    void UnitParsed(const ReplyUnit& unit) override;
+    void InputDone() override;
 
     FrameSender& Sender() { return sender_; }
     SendPath& Send() { return sendPath_; }
@@ -104,6 +106,8 @@ public:
     // settings' index at every link.
     void Configure(const LinkSettings& settings);
     const LinkSettings& Settings() const { return settings_; }
+    // The next transfer's pace; the search and a running transfer are left alone.
+    void SetFastTransfer(bool on) { settings_.FastTransfer = on; }
 
     // Search state, read-only: only the ticks and device changes move it.
     int SearchCount() const { return searchCount_; }
@@ -123,12 +127,18 @@ public:
     int StepSub() const { return stepSub_; }
     bool TransferWrite() const { return transferWrite_; }
     int StepTicks() const { return stepTicks_; }
+    // The running transfer sends each request on the answer to the one before
+    // (the fast transfer setting, until a reply is lost or damaged).
+    bool FastPace() const { return fast_; }
 
 private:
     void SendStep();
     void ResendLast();
     void StartTransfer(int first, int count, bool write);
     void StartPlan(const std::vector<int>& steps);
+    void StepAnswered();
+    void StopSteps();
+    void BackToStepPace();
     void TransferTimers();
     void SetHold(bool on);
     void UpdateStatus();
@@ -174,6 +184,9 @@ private:
     int transferFirst_ = 0;
     std::vector<int> plan_; // steps of a planned read, empty otherwise
     std::size_t planIndex_ = 0;
+    bool fast_ = false;    // this transfer goes on at the answers' pace
+    bool fastDue_ = false; // the awaited answer came in the input being handled
+    StepRequest awaited_;  // the transfer request sent last
 };
 
 } // namespace dq5

@@ -16,7 +16,7 @@ void LinkLifecycle::LinkBtnClick(bool link) {
         flags_.LinkState = 0;
         view_.LinkedLook = false;
         driver_->SetTimer1(false);
-        driver_->SetTimer2(false);
+        StopSteps();
         SetHold(false);
         sendPath_.PCtoMCUAckSign(LeaveNotice);
         ReportLostChanges();
@@ -50,7 +50,7 @@ void LinkLifecycle::LinkBtnClick(bool link) {
     searching_ = true;
     driver_->SetTimer1(true);
     view_.LinkedLook = true;
-    driver_->SetTimer2(false);
+    StopSteps();
     SetHold(false);
     sendPath_.Queue().Discard();
 

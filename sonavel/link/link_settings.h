@@ -20,6 +20,9 @@ struct LinkSettings {
     // online right after the identity exchange). The editor keeps the full read.
     bool ReadAtOnce = false;
     std::optional<std::vector<int>> ReadPlan;
+    // Bulk transfers send each request as soon as the answer to the one before is
+    // in, with the step ticks as the guard; off: one request per tick.
+    bool FastTransfer = false;
 };
 
 } // namespace dq5

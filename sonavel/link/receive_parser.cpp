@@ -97,6 +97,7 @@ void ReceiveParser::ComPortRxChar(std::span<const std::uint8_t> bytes) {
                 RxBuf.clear();
                 if (ack) {
                     Answered();
+                    ui_.UnitParsed({.Ack = true});
                 }
             }
             continue;
@@ -116,9 +117,13 @@ void ReceiveParser::ComPortRxChar(std::span<const std::uint8_t> bytes) {
         RxState = 0;
         RxWant = 0;
         RxHave = 0;
-        ParseFrame(CommType::Serial, frame_);
+        const auto unit = ParseUnit(CommType::Serial, frame_);
         flags_.StepState = StepState::DataIn;
+        if (unit) {
+            ui_.UnitParsed(*unit);
+        }
     }
+    ui_.InputDone();
 }
 
 std::size_t ReceiveParser::CutTcpUnit(std::span<const std::uint8_t> data, std::size_t& unit) {
@@ -169,6 +174,7 @@ void ReceiveParser::ClientSocket1Read(std::span<const std::uint8_t> chunk) {
         }
     }
     tcpBuf_.assign(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end());
+    ui_.InputDone();
 }
 
 void ReceiveParser::HidCtlDeviceData(std::span<const std::uint8_t> report,
@@ -180,6 +186,7 @@ void ReceiveParser::HidCtlDeviceData(std::span<const std::uint8_t> report,
         sender_.AddToHistory(TraceReadLine(0, report));
     }
     ParseFrame(CommType::Hid, report);
+    ui_.InputDone();
 }
 
 void ReceiveParser::HidCtlDeviceDataError(std::string_view message, std::uint32_t code) {
@@ -187,19 +194,27 @@ void ReceiveParser::HidCtlDeviceDataError(std::string_view message, std::uint32_
 }
 
 void ReceiveParser::ParseFrame(CommType transport, std::span<const std::uint8_t> b) {
+    if (const auto unit = ParseUnit(transport, b)) {
+        ui_.UnitParsed(*unit);
+    }
+}
+
+std::optional<ReplyUnit> ReceiveParser::ParseUnit(CommType transport,
+                                                  std::span<const std::uint8_t> b) {
     const std::size_t n = b.size();
     if (n == 0) {
-        return;
+        return std::nullopt;
     }
     if (transport != CommType::Serial) {
         if (b[0] == AckHead) {
             if (n >= 2 && IsAckCode(b[1])) {
                 Answered();
+                return ReplyUnit{.Ack = true};
             }
-            return;
+            return std::nullopt;
         }
         if (b[0] != FrameHead1) {
-            return;
+            return std::nullopt;
         }
         flags_.StepState = StepState::DataIn;
     }
@@ -209,19 +224,19 @@ void ReceiveParser::ParseFrame(CommType transport, std::span<const std::uint8_t>
     if (length < 4 || n < length + 3) {
         flags_.FrameError = true;
         ui_.Message(MessageId::ShortUnit);
-        return;
+        return ReplyUnit{.Damaged = true};
     }
     const auto frame = b.first(length + 3);
+    const int module = frame[4];
+    const int slot = frame[5];
     if (!ChecksumOk(frame)) {
         flags_.FrameError = true;
         if (transport == CommType::Hid) {
             ui_.Message(MessageId::BadChecksum);
         }
-        return;
+        return ReplyUnit{.Damaged = true, .Module = module, .Slot = slot};
     }
-
-    const int module = frame[4];
-    const int slot = frame[5];
+    const ReplyUnit unit{.Module = module, .Slot = slot};
     const auto payload = frame.subspan(6, length - 4);
 
     if (module < SystemModule) {
@@ -233,7 +248,7 @@ void ReceiveParser::ParseFrame(CommType transport, std::span<const std::uint8_t>
             }
             store_.SetDeviceValue(MakeAddr(module, s), Word(payload[2 * i], payload[2 * i + 1]));
         }
-        return;
+        return unit;
     }
     if (module == StatusModule) {
         Answered();
@@ -245,9 +260,10 @@ void ReceiveParser::ParseFrame(CommType transport, std::span<const std::uint8_t>
                 ui_.ApplyPitchValue(pitch);
             }
         }
-        return;
+        return unit;
     }
     ApplySystem(module, slot, payload);
+    return unit;
 }
 
 void ReceiveParser::ApplySystem(int module, int slot, std::span<const std::uint8_t> payload) {

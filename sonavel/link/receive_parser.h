@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ public:
     const std::vector<std::uint8_t>& TcpPending() const { return tcpBuf_; }
 
 private:
+    // ParseFrame without the report; nothing when the unit is not one (a stray byte).
+    std::optional<ReplyUnit> ParseUnit(CommType transport, std::span<const std::uint8_t> b);
     void Answered();
     void ApplySystem(int module, int slot, std::span<const std::uint8_t> payload);
     std::size_t CutTcpUnit(std::span<const std::uint8_t> data, std::size_t& unit);

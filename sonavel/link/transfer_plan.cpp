@@ -114,4 +114,20 @@ StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int pres
     return r;
 }
 
+bool AnswersRequest(const StepRequest& request, const ReplyUnit& unit) {
+    if (request.None || unit.Damaged) {
+        return false;
+    }
+    if (request.Mode == WriteMode) {
+        return unit.Ack;
+    }
+    if (unit.Ack) {
+        return false;
+    }
+    if (!request.Packet && request.Addr == ModuleReadAddr) {
+        return unit.Module == request.Value % 256 && unit.Slot == request.Value / 256;
+    }
+    return unit.Module == request.Addr / 256 && unit.Slot == request.Addr % 256;
+}
+
 } // namespace dq5

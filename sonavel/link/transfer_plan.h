@@ -1,6 +1,7 @@
 #pragma once
 // The transfer plan: the steps of the bulk transfers and the request each step sends.
 
+#include "sonavel/link/link_events.h"
 #include "sonavel/model/address.h"
 #include "sonavel/model/parameter_store.h"
 
@@ -45,5 +46,10 @@ struct StepRequest {
 };
 StepRequest BuildStepRequest(int step, int block, bool write, bool hid, int presetIndex,
                              const ParameterStore& store);
+
+// Whether `unit` is the answer `request` waits for: an acknowledgement for a
+// write; for a read, the frame of the module and first slot asked (a module
+// read) or of the system address read.
+bool AnswersRequest(const StepRequest& request, const ReplyUnit& unit);
 
 } // namespace dq5

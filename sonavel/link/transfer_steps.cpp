@@ -19,6 +19,7 @@ void LinkLifecycle::SendPacketStep(int NTotalstep, int mode) {
     const int block = NTotalstep % 256;
     const StepRequest r = BuildStepRequest(
         step, block, mode == 1, sender_.commType == CommType::Hid, flags_.PresetIndex, store_);
+    awaited_ = r;
     if (r.None) {
         return;
     }
@@ -60,6 +61,66 @@ void LinkLifecycle::StartTransfer(int first, int count, bool write) {
     transferWrite_ = write;
     stepSub_ = 0;
     flags_.PresetIndex = 0;
+    // Every transfer starts at the setting's pace, also after one that fell back.
+    fast_ = settings_.FastTransfer;
+    fastDue_ = false;
+    awaited_ = {};
+}
+
+void LinkLifecycle::StopSteps() {
+    driver_->SetTimer2(false);
+    fast_ = false;
+    fastDue_ = false;
+    awaited_ = {};
+}
+
+void LinkLifecycle::BackToStepPace() {
+    if (!fast_) {
+        return;
+    }
+    fast_ = false;
+    fastDue_ = false;
+    observer_.Message(MessageId::PacedAgain);
+}
+
+void LinkLifecycle::UnitParsed(const ReplyUnit& unit) {
+    if (!fast_ || awaited_.None) {
+        return;
+    }
+    if (unit.Damaged) {
+        // The next tick asks again, as at the step pace.
+        BackToStepPace();
+        return;
+    }
+    if (fastDue_) {
+        return; // no new request has gone out yet: this one answers nothing
+    }
+    if (AnswersRequest(awaited_, unit)) {
+        fastDue_ = true;
+        return;
+    }
+    // The late second frame of an earlier answer, or an acknowledgement nobody asked
+    // for: the request still waits, and its guard keeps counting.
+    flags_.StepState = StepState::Sent;
+}
+
+void LinkLifecycle::InputDone() {
+    if (!fastDue_) {
+        return;
+    }
+    fastDue_ = false;
+    if (!fast_) {
+        return;
+    }
+    StepAnswered();
+    // A step that sends nothing (the end of a planned read or of modules 22..24) ends now.
+    if (fast_ && flags_.StepState == StepState::DataIn) {
+        StepAnswered();
+    }
+    if (fast_) {
+        // The guard of the request just sent counts whole tick periods.
+        driver_->RestartTimer2();
+    }
 }
 
 void LinkLifecycle::StartPlan(const std::vector<int>& steps) {
@@ -90,72 +151,15 @@ void LinkLifecycle::Timer2Timer() {
     const bool hid = sender_.commType == CommType::Hid;
     StepState& state = flags_.StepState;
     if (state == StepState::DataIn || (state == StepState::Answered && transferWrite_)) {
-        if (stepPos_ >= stepCount_) {
-            driver_->SetTimer2(false);
-            DisCheckWindow(CheckMode::Online);
-            state = StepState::Sent;
-            stepTicks_ = 0;
-            return;
-        }
-        if (flags_.FrameError) {
-            flags_.FrameError = false;
-            ResendLast();
-            state = StepState::Sent;
-            stepTicks_ = 0;
-            return;
-        }
-        const bool blocksLeft =
-            hid && stepPos_ <= LastModuleStep && stepSub_ < HidBlockCount(stepPos_);
-        if (stepPos_ == NamesAStep || stepPos_ == NamesBStep) {
-            if (++flags_.PresetIndex > PresetCount - 1) {
-                flags_.PresetIndex = 0;
-                if (!plan_.empty()) {
-                    ++planIndex_;
-                    stepPos_ = planIndex_ < plan_.size() ? plan_[planIndex_] : stepCount_;
-                } else {
-                    ++stepPos_;
-                }
-                stepSub_ = 0;
-            }
-        } else if (!blocksLeft) {
-            stepSub_ = 0;
-            if (!plan_.empty()) {
-                ++planIndex_;
-                stepPos_ = planIndex_ < plan_.size() ? plan_[planIndex_] : stepCount_;
-            } else if (stepPos_ == ReadSkipFrom && !transferWrite_) {
-                stepPos_ = NamesAStep;
-            } else {
-                ++stepPos_;
-            }
-            if (stepPos_ == NamesAStep || stepPos_ == NamesBStep) {
-                flags_.PresetIndex = 0;
-            }
-        }
-        if (!plan_.empty() && stepPos_ >= stepCount_) {
-            state = StepState::DataIn; // the next tick ends the planned read
-            stepTicks_ = 0;
-            return;
-        }
-        if (stepCount_ == HintSteps && stepPos_ >= HintSteps) {
-            state = StepState::DataIn;
-            stepTicks_ = 0;
-            return;
-        }
-        if (transferWrite_ && stepPos_ >= stepCount_) {
-            lastStep_ = stepPos_;
-            lastBlock_ = 0;
-            SendPacketStep(FinalCheckModule * 256, 0);
-            state = StepState::Sent;
-            stepTicks_ = 0;
-        } else {
-            SendStep();
-        }
+        StepAnswered();
         return;
     }
 
     // Every request, the first ones of a read included, gets one repeat (not over
     // HID) and is then given up: a processor that falls silent cannot hold the link.
     if (state == StepState::Sent && stepTicks_ > 10) {
+        // A missing answer ends the fast pace for the rest of the transfer.
+        BackToStepPace();
         state = StepState::Overdue;
         stepTicks_ = 0;
     } else if (state == StepState::Overdue && stepTicks_ > 20) {
@@ -168,6 +172,72 @@ void LinkLifecycle::Timer2Timer() {
         state = StepState::Idle;
         view_.Ended = LinkEnd::TransferGivenUp;
         DisCheckWindow(CheckMode::GiveUp);
+    }
+}
+
+// The current request was answered (or its reply failed its checks): end, ask
+// again or send the next request.
+void LinkLifecycle::StepAnswered() {
+    const bool hid = sender_.commType == CommType::Hid;
+    StepState& state = flags_.StepState;
+    if (stepPos_ >= stepCount_) {
+        StopSteps();
+        DisCheckWindow(CheckMode::Online);
+        state = StepState::Sent;
+        stepTicks_ = 0;
+        return;
+    }
+    if (flags_.FrameError) {
+        flags_.FrameError = false;
+        ResendLast();
+        state = StepState::Sent;
+        stepTicks_ = 0;
+        return;
+    }
+    const bool blocksLeft = hid && stepPos_ <= LastModuleStep && stepSub_ < HidBlockCount(stepPos_);
+    if (stepPos_ == NamesAStep || stepPos_ == NamesBStep) {
+        if (++flags_.PresetIndex > PresetCount - 1) {
+            flags_.PresetIndex = 0;
+            if (!plan_.empty()) {
+                ++planIndex_;
+                stepPos_ = planIndex_ < plan_.size() ? plan_[planIndex_] : stepCount_;
+            } else {
+                ++stepPos_;
+            }
+            stepSub_ = 0;
+        }
+    } else if (!blocksLeft) {
+        stepSub_ = 0;
+        if (!plan_.empty()) {
+            ++planIndex_;
+            stepPos_ = planIndex_ < plan_.size() ? plan_[planIndex_] : stepCount_;
+        } else if (stepPos_ == ReadSkipFrom && !transferWrite_) {
+            stepPos_ = NamesAStep;
+        } else {
+            ++stepPos_;
+        }
+        if (stepPos_ == NamesAStep || stepPos_ == NamesBStep) {
+            flags_.PresetIndex = 0;
+        }
+    }
+    if (!plan_.empty() && stepPos_ >= stepCount_) {
+        state = StepState::DataIn; // the next tick ends the planned read
+        stepTicks_ = 0;
+        return;
+    }
+    if (stepCount_ == HintSteps && stepPos_ >= HintSteps) {
+        state = StepState::DataIn;
+        stepTicks_ = 0;
+        return;
+    }
+    if (transferWrite_ && stepPos_ >= stepCount_) {
+        lastStep_ = stepPos_;
+        lastBlock_ = 0;
+        SendPacketStep(FinalCheckModule * 256, 0);
+        state = StepState::Sent;
+        stepTicks_ = 0;
+    } else {
+        SendStep();
     }
 }
 

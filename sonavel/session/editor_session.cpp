@@ -185,6 +185,11 @@ void EditorSession::SetLinkSettings(const LinkSettings& settings) {
     impl_->ApplySettings();
 }
 
+void EditorSession::SetFastTransfer(bool on) {
+    impl_->settings.FastTransfer = on;
+    impl_->lifecycle.SetFastTransfer(on);
+}
+
 const LinkSettings& EditorSession::Settings() const {
     return impl_->settings;
 }

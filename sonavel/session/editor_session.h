@@ -72,6 +72,9 @@ public:
     // --- Link ---------------------------------------------------------------------
     void SetLinkSettings(const LinkSettings& settings);
     const LinkSettings& Settings() const;
+    // Only the pace of the bulk transfers, from the next transfer on (a search or a
+    // transfer running goes on as it was).
+    void SetFastTransfer(bool on);
     void Link();   // link button
     void Unlink(); // unlink button: leaving notice, offline
     // The close button: leaving notice when online.

@@ -1,4 +1,4 @@
-// The editor's settings: network address from and to the file, window geometry.
+// The editor's settings: network address and fast transfer from and to the file, window geometry.
 #include "sonavel/ui/editor_settings.h"
 
 #include "sonavel/ui/network_address_dialog.h"
@@ -39,6 +39,18 @@ bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
                       .arg(file));
     }
     return true;
+}
+
+void StoreFastTransfer(QWidget* parent, int language, ProductSettings& settings, bool on) {
+    if (settings.SetFastTransfer(on)) {
+        return;
+    }
+    const QString& file = settings.FilePath();
+    QMessageBox::warning(
+        parent, language == 1 ? QString::fromUtf8("提示") : QStringLiteral("Warning"),
+        language == 1 ? QString::fromUtf8("无法保存到 %1，此设置只在本次运行中使用。").arg(file)
+                      : QStringLiteral("Cannot save to %1; the setting is used for this run only.")
+                            .arg(file));
 }
 
 void RestoreWindowGeometry(QWidget& window, const ProductSettings& settings) {

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's part of the product settings file: the processor's network address,
-// the data folder, the main window's geometry and the service codes.
+// the fast transfer switch, the data folder, the main window's geometry and the
+// service codes.
 
 #include "platform/product_settings.h"
 #include "sonavel/editor/access_rules.h"
@@ -25,6 +26,10 @@ bool EditNetworkAddress(QWidget* parent, int language, const LinkSettings& link,
 
 // The service codes: the file's where it sets them, the factory codes otherwise.
 ServiceCodes ReadServiceCodes(const ProductSettings& settings);
+
+// The fast transfer setting, from the menu: stored for the next start; a store that
+// fails is said in a message (the setting then holds for this run only).
+void StoreFastTransfer(QWidget* parent, int language, ProductSettings& settings, bool on);
 
 // Window geometry: restored before the first show (maximised afterwards by the
 // caller), saved when the program ends.

@@ -54,6 +54,13 @@ TextPair MessageCaptionPair(MessageId id) {
     }
 }
 
+TextPair StatusNotePair(MessageId id) {
+    if (id == MessageId::PacedAgain) {
+        return {"快速传输已改为标准速度", "Fast transfer: back to the standard pace"};
+    }
+    return {"", ""};
+}
+
 std::string TransportText(const TransportLabel& label) {
     switch (label.Which) {
     case TransportLabel::Kind::Usb:

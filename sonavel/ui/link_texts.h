@@ -19,6 +19,9 @@ TextPair LinkTextPair(LinkText text);
 // Message box text and caption of a link message (not the file messages).
 TextPair MessageTextPair(MessageId id);
 TextPair MessageCaptionPair(MessageId id);
+// A note the status window shows for the rest of a transfer (not a message box);
+// empty for every other message.
+TextPair StatusNotePair(MessageId id);
 // ComLabel of the status window: "  USB", the serial port's name or "Network".
 std::string TransportText(const TransportLabel& label);
 

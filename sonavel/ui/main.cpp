@@ -15,6 +15,7 @@
 #include "sonavel/ui/curve/qt_audio_capture.h"
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
@@ -38,6 +39,7 @@ struct Options {
     int Language = -1;
     QSize Size;
     bool StartupReport = false;
+    bool FastTransfer = false;
 };
 
 // Page index of FormPageItem -> navigation tag that shows it (-1: none reaches it).
@@ -63,7 +65,10 @@ bool Parse(QCoreApplication& app, Options& o) {
     const QCommandLineOption size("size", "Window size WIDTHxHEIGHT.", "SIZE");
     const QCommandLineOption report("startup-report",
                                     "Print start-up time and resident memory, then quit.");
-    p.addOptions({tcp, serial, hid, shot, quit, page, lang, size, report});
+    const QCommandLineOption fast("fast-transfer",
+                                  "Send each request of a bulk transfer as soon as the answer to "
+                                  "the one before is in (this run; see the device menu).");
+    p.addOptions({tcp, serial, hid, shot, quit, page, lang, size, report, fast});
     p.process(app);
 
     auto fail = [](const QString& why) {
@@ -123,6 +128,7 @@ bool Parse(QCoreApplication& app, Options& o) {
         o.Size = {wh[0].toInt(), wh[1].toInt()};
     }
     o.StartupReport = p.isSet(report);
+    o.FastTransfer = p.isSet(fast);
     return true;
 }
 
@@ -201,7 +207,16 @@ int main(int argc, char** argv) {
         }
         link.SerialIndex = link.SerialPorts.empty() ? -1 : 0;
     }
+    link.FastTransfer = opt.FastTransfer || settings.FastTransfer();
     session.SetLinkSettings(link);
+    if (auto* fastItem = main.findChild<QAction*>("FastTransferMenuItem")) {
+        fastItem->setChecked(link.FastTransfer);
+        // From the next transfer on; a transfer already running keeps its pace.
+        QObject::connect(fastItem, &QAction::toggled, &main, [&](bool on) {
+            session.SetFastTransfer(on);
+            StoreFastTransfer(&main, main.State().Language, settings, on);
+        });
+    }
     // Closing the window: the leaving notice when online.
     QObject::connect(&app, &QApplication::aboutToQuit, &app, [&] { session.LeaveOnClose(); });
     // The window is remembered for the next start, except in runs that chose its size

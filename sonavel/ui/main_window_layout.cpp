@@ -146,6 +146,7 @@ void TForm1::BuildTitleStrip() {
     item(menus_[1], "LinkMenuItem", "联机", "Link");
     item(menus_[1], "UnlinkMenuItem", "断开", "Unlink");
     item(menus_[1], "NetAddrMenuItem", "网络地址…", "Network address…");
+    item(menus_[1], "FastTransferMenuItem", "快速传输", "Fast transfer")->setCheckable(true);
     menus_[1]->addSeparator();
     item(menus_[1], "ExitMenuItem", "退出", "Exit");
     item(menus_[2], "VolPanelBtn", "音量面板", "Volume Panel");

@@ -20,6 +20,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     WarnLabel = new QLabel(this);
     LinkLabel = new QLabel(this);
     ComLabel = new QLabel("COM1", this);
+    NoteLabel = new QLabel(this);
+    NoteLabel->setObjectName("NoteLabel");
+    NoteLabel->setWordWrap(true);
+    NoteLabel->hide();
     RzProgressStatus1 = new QProgressBar(this);
     RzProgressStatus1->setRange(0, 100);
     RzProgressStatus1->setFormat("%p%");
@@ -33,6 +37,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     layout->addWidget(WarnLabel);
     layout->addWidget(LinkLabel);
     layout->addWidget(ComLabel);
+    layout->addWidget(NoteLabel);
     layout->addWidget(RzProgressStatus1);
     setModal(false);
     ApplyTexts();
@@ -51,10 +56,27 @@ void TForm2::ApplyTexts() {
     const TextPair t = LinkTextPair(label_);
     LinkLabel->setText(Utf8(t.In(language_)));
     LinkLabel->setToolTip(Utf8(t.In(1 - language_)));
+    if (note_) {
+        const TextPair n = StatusNotePair(*note_);
+        NoteLabel->setText(Utf8(n.In(language_)));
+        NoteLabel->setToolTip(Utf8(n.In(1 - language_)));
+    }
+    NoteLabel->setVisible(note_.has_value());
+}
+
+void TForm2::ShowMessage(const SessionMessage& m) {
+    if (StatusNotePair(m.Id).En.empty()) {
+        return;
+    }
+    note_ = m.Id;
+    ApplyTexts();
 }
 
 void TForm2::LinkChanged(const LinkView& view) {
     label_ = view.Label;
+    if (!view.StatusShown) {
+        note_.reset(); // a note belongs to the transfer it was about
+    }
     ComLabel->setText(QString::fromStdString(TransportText(view.Transport)));
     RzProgressStatus1->setValue(view.Progress);
     ApplyTexts();

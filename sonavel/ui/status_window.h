@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QProgressBar;
 
@@ -22,10 +24,13 @@ public:
 
     // Texts, progress and visibility from the link view.
     void LinkChanged(const LinkView& view) override;
+    // A transfer's note (back to the standard pace), shown until the window hides.
+    void ShowMessage(const SessionMessage& m) override;
 
     QLabel* WarnLabel = nullptr;
     QLabel* LinkLabel = nullptr;
     QLabel* ComLabel = nullptr;
+    QLabel* NoteLabel = nullptr;
     QProgressBar* RzProgressStatus1 = nullptr;
 
 private:
@@ -33,6 +38,7 @@ private:
 
     int language_ = 1;
     LinkText label_ = LinkText::Offline;
+    std::optional<MessageId> note_;
 };
 
 } // namespace dq5

@@ -9,6 +9,12 @@
 namespace dq5 {
 namespace {
 
+SessionMessage MessageOf(MessageId id) {
+    SessionMessage m;
+    m.Id = id;
+    return m;
+}
+
 TEST(StatusWindowTest, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
     TForm2 form;
     EXPECT_EQ(form.windowTitle(), "设备状态");
@@ -36,6 +42,34 @@ TEST(StatusWindowTest, ShowsTheLinkTextOfTheLanguageAndTheProgress) {
     EXPECT_FALSE(form.isVisible());
 }
 
+// A fast transfer that went back to the tick pace says so until the window hides;
+// other messages are not the window's.
+TEST(StatusWindowTest, ShowsTheFastTransferNoteUntilItHides) {
+    TForm2 form;
+    LinkView v;
+    v.Label = LinkText::Linking;
+    v.StatusShown = true;
+    form.LinkChanged(v);
+    EXPECT_TRUE(form.NoteLabel->isHidden());
+    form.ShowMessage(MessageOf(MessageId::BadChecksum));
+    EXPECT_TRUE(form.NoteLabel->isHidden());
+
+    form.ShowMessage(MessageOf(MessageId::PacedAgain));
+    EXPECT_FALSE(form.NoteLabel->isHidden());
+    EXPECT_EQ(form.NoteLabel->text(), "快速传输已改为标准速度");
+    form.SetLanguage(0);
+    EXPECT_EQ(form.NoteLabel->text(), "Fast transfer: back to the standard pace");
+    v.Progress = 50;
+    form.LinkChanged(v);
+    EXPECT_FALSE(form.NoteLabel->isHidden()) << "kept for the rest of the transfer";
+
+    v.StatusShown = false;
+    form.LinkChanged(v);
+    v.StatusShown = true;
+    form.LinkChanged(v);
+    EXPECT_TRUE(form.NoteLabel->isHidden()) << "the next transfer starts without it";
+}
+
 // Pictures for scripts/screenshots: both languages while a serial port is tried.
 TEST(StatusWindowTest, DISABLED_Screenshots) {
     TForm2 form;
@@ -52,6 +86,12 @@ TEST(StatusWindowTest, DISABLED_Screenshots) {
         v.Progress = language == 1 ? 62 : 37;
         form.LinkChanged(v);
         EXPECT_TRUE(form.grab().save(dir + (language == 1 ? "/tform2_cn.png" : "/tform2_en.png")));
+    }
+    form.ShowMessage(MessageOf(MessageId::PacedAgain));
+    for (int language : {0, 1}) {
+        form.SetLanguage(language);
+        EXPECT_TRUE(form.grab().save(
+            dir + (language == 1 ? "/tform2_note_cn.png" : "/tform2_note_en.png")));
     }
 }
 

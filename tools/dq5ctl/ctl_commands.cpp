@@ -50,7 +50,8 @@ const Command Table[] = {
 };
 
 constexpr const char* Intro =
-    "usage: dq5ctl [--tcp HOST[:PORT] | --network | --serial DEVICE | --hid] [-q] COMMAND ...\n"
+    "usage: dq5ctl [--tcp HOST[:PORT] | --network | --serial DEVICE | --hid] [-q]\n"
+    "              [--fast-transfer] COMMAND ...\n"
     "\n"
     "Without a transport option the processor is searched like the editor does:\n"
     "USB HID, the serial ports, then TCP at the network address of the settings\n"
@@ -64,6 +65,10 @@ constexpr const char* Outro =
     "\n"
     "options:\n"
     "  -q, --quiet                   no confirmation line after set, recall and store\n"
+    "  --fast-transfer               send each read or write request as soon as the\n"
+    "                                answer to the one before is in (off: one request\n"
+    "                                per step tick); a lost or damaged reply puts the\n"
+    "                                rest of that transfer back on the tick pace\n"
     "  -h, --help                    this help\n"
     "  --version                     the program's version\n"
     "\n"

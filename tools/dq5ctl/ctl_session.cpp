@@ -52,6 +52,7 @@ Session::Session(const TransportChoice& choice)
     }
     ls.SerialIndex = ls.SerialPorts.empty() ? -1 : 0;
     ls.ReadAtOnce = true;
+    ls.FastTransfer = choice.FastTransfer;
     session_.SetLinkSettings(ls);
 }
 
@@ -73,6 +74,11 @@ void Session::LinkChanged(const LinkView& v) {
 void Session::ShowMessage(const SessionMessage& m) {
     // Damaged replies are requested again by the link; they are not news here.
     messages_.push_back(m.Id);
+    const std::string_view note = StatusNotePair(m.Id).En;
+    if (!note.empty()) {
+        ClearProgress();
+        std::fprintf(stderr, "dq5ctl: %.*s\n", static_cast<int>(note.size()), note.data());
+    }
 }
 
 std::string Session::TransportName(const TransportLabel& t) const {

@@ -25,6 +25,7 @@ struct TransportChoice {
     quint16 TcpPort = FactoryTcpPort;
     std::string TcpNote; // which address and where it came from, when not given
     bool Quiet = false;  // -q: no confirmation lines
+    bool FastTransfer = false;
 };
 
 // Last guards only: the link gives up long before these (a transfer after

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption hid("hid", "processor on USB HID");
     const QCommandLineOption quiet({"q", "quiet"}, "no confirmation lines");
     const QCommandLineOption version("version", "the program's version");
-    parser.addOptions({help, tcp, network, serial, hid, quiet, version});
+    const QCommandLineOption fast("fast-transfer", "each request on the answer to the one before");
+    parser.addOptions({help, tcp, network, serial, hid, quiet, version, fast});
     if (!parser.parse(app.arguments())) {
         return UsageError(parser.errorText().toStdString());
     }
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     }
     TransportChoice t;
     t.Quiet = parser.isSet(quiet);
+    t.FastTransfer = parser.isSet(fast);
     const int chosen = (parser.isSet(tcp) ? 1 : 0) + (parser.isSet(network) ? 1 : 0) +
                        (parser.isSet(serial) ? 1 : 0) + (parser.isSet(hid) ? 1 : 0);
     if (chosen > 1 || parser.values(tcp).size() > 1) {

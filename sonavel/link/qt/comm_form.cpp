@@ -99,6 +99,11 @@ void TForm3::SetTimer2(bool on) {
 void TForm3::SetTimer2Interval(int ms) {
     timer2_.setInterval(ms);
 }
+void TForm3::RestartTimer2() {
+    if (timer2_.isActive()) {
+        timer2_.start();
+    }
+}
 void TForm3::SetHoldTimer(bool on) {
     Enable(holdTimer_, on);
 }

@@ -41,6 +41,7 @@ public:
     void SetTimer1(bool on) override;
     void SetTimer2(bool on) override;
     void SetTimer2Interval(int ms) override;
+    void RestartTimer2() override;
     void SetHoldTimer(bool on) override;
     bool OpenHid(const HidDeviceInfo& dev) override;
     bool OpenSerial(const std::string& name) override;
