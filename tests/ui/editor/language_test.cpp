@@ -3,13 +3,16 @@
 #include "editor_fixture.h"
 
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/style.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -246,6 +249,36 @@ TEST_F(LanguageTest, StateCaptionsAndStoreTextsFollowTheSwitch) {
     EXPECT_EQ(input->itemText(0), "AUTO");
     window->ChooseLanguage(Chinese);
     EXPECT_EQ(input->itemText(0), "自动");
+}
+
+// Pictures of every page and every panel in both languages, to be looked at
+// (scripts/screenshots runs this).
+struct DarkStyleBefore {
+    DarkStyleBefore() { ui::ApplyDarkStyle(*qApp); }
+};
+class LanguagePictures : public ::testing::Test, public DarkStyleBefore, public EditorFixture {};
+
+TEST_F(LanguagePictures, DISABLED_Screenshots) {
+    const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", QDir::tempPath());
+    GoOnline();
+    window->resize(1258, 863);
+    for (const int language : {Chinese, English}) {
+        window->ChooseLanguage(language);
+        const QString suffix = language == Chinese ? "zh" : "en";
+        for (int i = 0; i < 9; ++i) {
+            window->ShowPageIndex(i);
+            const QImage shot = window->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_TRUE(shot.save(out + QString("/language_page%1_%2.png").arg(i).arg(suffix)));
+        }
+        for (QWidget* p : window->Panels()) {
+            p->adjustSize();
+            p->show();
+            EXPECT_TRUE(
+                p->grab().save(out + "/language_" + p->objectName() + "_" + suffix + ".png"));
+            p->hide();
+        }
+    }
 }
 
 } // namespace
