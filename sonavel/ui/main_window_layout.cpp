@@ -382,6 +382,7 @@ void TForm1::ArrangeRegions() {
     auto* pass = NewGroup(QString(), QString(), this, &g, "EQPassGrop");
     auto* allpass = kit_->MakeAs<BitmapButton>("MusEQAllpassBtn", pass);
     Tr(allpass, "EQ 直通", "EQ Bypass");
+    allpass->setMinimumWidth(84); // room for the longer, English caption
     g->addWidget(allpass, 0, 0);
     auto* passLabel = Named(new Label(QString(), pass), "EQPassLabel");
     Tr(passLabel, "EQ Bypass");
@@ -391,6 +392,7 @@ void TForm1::ArrangeRegions() {
     bar->addWidget(pass);
     auto* reset = Named(new PlainButton(QString(), this), "EQResetBtn");
     Tr(reset, "EQ重置", "EQ Reset");
+    reset->setMinimumWidth(84);
     bar->addWidget(reset);
     bar->addStretch(1);
     right->addLayout(bar);
