@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 
 #include "sonavel/ui/controls/texts.h"
+#include "sonavel/ui/status_window.h"
 #include "sonavel/ui/style.h"
 
 #include <QAbstractButton>
@@ -220,6 +221,25 @@ TEST_F(LanguageTest, AFailedLanguageFileWriteIsToldAndTheSwitchCompletes) {
     EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(ModeFile())))
         << box->text().toStdString();
     box->close();
+}
+
+// The status window follows the editor's language, as the program connects it, and
+// shows the main window's link text.
+TEST_F(LanguageTest, TheStatusWindowFollows) {
+    TForm2 status;
+    session.AddObserver(status);
+    QObject::connect(window, &ui::TForm1::LanguageChanged, &status,
+                     [&status](int language) { status.SetLanguage(language); });
+    window->ChooseLanguage(English);
+    EXPECT_EQ(status.windowTitle(), "Device Status");
+    EXPECT_EQ(status.WarnLabel->text(), "Please Wait for a moment!");
+    EXPECT_EQ(status.LinkLabel->text(), window->findChild<QLabel*>("LinkLabel")->text());
+    GoOnline();
+    window->ChooseLanguage(Chinese);
+    EXPECT_EQ(status.windowTitle(), "设备状态");
+    EXPECT_EQ(status.LinkLabel->text(), window->findChild<QLabel*>("LinkLabel")->text());
+    EXPECT_EQ(status.LinkLabel->text(), "设备已连接");
+    session.RemoveObserver(status);
 }
 
 // A language for one run (the command line's) leaves the file as it was.
