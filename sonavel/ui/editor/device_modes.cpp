@@ -335,6 +335,16 @@ void DeviceModes::ShowFileFailure(FileKind kind) {
     Tell(Owner(kind), QString(), Utf8(Language() == Chinese ? t.Chinese : t.English), detail);
 }
 
+void DeviceModes::ShowFileLines() {
+    if (auto* memo = Named<QPlainTextEdit>("Memo1")) {
+        QStringList lines;
+        for (const std::string& l : core_.FileLines) {
+            lines << QString::fromStdString(l);
+        }
+        memo->setPlainText(lines.join('\n'));
+    }
+}
+
 void DeviceModes::LoadFile(FileKind kind) {
     EditBox* edit = NameEdit(kind);
     const QString name = edit != nullptr ? edit->text() : QString();
@@ -345,13 +355,7 @@ void DeviceModes::LoadFile(FileKind kind) {
         return;
     }
     const Outcome o = core_.Do(intent::LoadFile{kind, name.toStdString()});
-    if (auto* memo = Named<QPlainTextEdit>("Memo1")) {
-        QStringList lines;
-        for (const std::string& l : core_.FileLines) {
-            lines << QString::fromStdString(l);
-        }
-        memo->setPlainText(lines.join('\n'));
-    }
+    ShowFileLines();
     if (o == Outcome::Refused) {
         ShowFileFailure(kind);
     }
@@ -375,13 +379,7 @@ void DeviceModes::SaveFile(FileKind kind) {
         }
     }
     const Outcome o = core_.Do(intent::SaveFile{kind, name.toStdString()});
-    if (auto* memo = Named<QPlainTextEdit>("Memo1")) {
-        QStringList lines;
-        for (const std::string& l : core_.FileLines) {
-            lines << QString::fromStdString(l);
-        }
-        memo->setPlainText(lines.join('\n'));
-    }
+    ShowFileLines();
     if (o == Outcome::Refused) {
         ShowFileFailure(kind);
     }

@@ -54,6 +54,8 @@ private:
     void SaveFile(FileKind kind);
     void DeleteFile(FileKind kind);
     void ShowFileFailure(FileKind kind);
+    // The log memo shows the working lines of the last file load or save.
+    void ShowFileLines();
     void RefillBoxes(PresetList list, bool fromProcessor);
     QWidget* Owner(FileKind kind) const;
     QTableWidget* List(FileKind kind) const;
