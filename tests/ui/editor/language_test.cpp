@@ -291,6 +291,14 @@ TEST_F(LanguagePictures, DISABLED_Screenshots) {
             ASSERT_FALSE(shot.isNull());
             EXPECT_TRUE(shot.save(out + QString("/language_page%1_%2.png").arg(i).arg(suffix)));
         }
+        // The preset groups the processor's settings may hide.
+        Find<QWidget>("HintModePage")->show();
+        Find<QWidget>("SysHintLoadGrop")->show();
+        for (int i : {4, 6}) {
+            window->ShowPageIndex(i);
+            EXPECT_TRUE(window->grab().save(
+                out + QString("/language_presets%1_%2.png").arg(i).arg(suffix)));
+        }
         for (QWidget* p : window->Panels()) {
             p->adjustSize();
             p->show();
