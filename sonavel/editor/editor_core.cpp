@@ -1,6 +1,7 @@
 // The editor core: page choice on the session's selection and the windows' intents.
 #include "sonavel/editor/editor_core.h"
 
+#include "sonavel/editor/preset_rules.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
 
@@ -77,7 +78,12 @@ Outcome EditorCore::Do(const Intent& i) {
                 return Outcome::Sent;
             },
             [&](const intent::StorePreset& p) {
-                // Offline the store is not started at all: nothing is sent or left pending.
+                // The frame carries one byte per character; offline the store is not
+                // started at all: nothing is sent or left pending.
+                const std::u32string name(p.Name.begin(), p.Name.end());
+                if (!IsPresetName(name)) {
+                    return Outcome::Refused;
+                }
                 return s.StorePreset(p.List, p.Index, p.Name) ? Outcome::Sent : Outcome::Refused;
             },
             [&](const intent::LoadFile& f) { return FileAction(f.Kind, f.Name, false); },

@@ -89,6 +89,10 @@ TEST(EditorCore, PresetStoreOnlyWhenOnline) {
     p.GoOnline();
     p.Answer();
     EditorCore core(p.session);
+    for (const char* refused : {"123456789012345678901", "K\xe6\xad\x8c", "a\tb"}) {
+        EXPECT_EQ(core.Do(intent::StorePreset{PresetList::B, 9, refused}), Outcome::Refused);
+    }
+    EXPECT_TRUE(p.wire.writes.empty());
     EXPECT_EQ(core.Do(intent::StorePreset{PresetList::B, 9, "Party"}), Outcome::Sent);
     ASSERT_EQ(p.wire.writes.size(), 1U);
     const std::string f = test::Describe(p.wire.writes[0]);
