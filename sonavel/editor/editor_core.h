@@ -6,6 +6,7 @@
 
 #include "sonavel/editor/editor_intents.h"
 #include "sonavel/editor/page_select.h"
+#include "sonavel/files/param_files.h"
 #include "sonavel/model/address.h"
 #include "sonavel/model/parameter_store.h"
 
@@ -53,9 +54,15 @@ public:
     bool Refreshing = false;
     // A slider is being moved to match its edit or pane: its own handler holds back.
     bool SliderSync = false;
+    // The PC's folders of parameter and EQ files, the working lines of the last file
+    // load or save (the log shows them) and how that file went.
+    FileFolders Folders;
+    LineBuffer FileLines;
+    FileResult LastFile;
 
 private:
     void SetSelection(const Selection& sel);
+    Outcome FileAction(FileKind kind, const std::string& name, bool save);
 
     EditorSession& session_;
 };

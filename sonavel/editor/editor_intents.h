@@ -3,9 +3,12 @@
 // (a value set, a display's correction, the equaliser reset, a channel copy, the
 // link buttons), and what the core made of it.
 
+#include "sonavel/files/file_format.h"
 #include "sonavel/model/address.h"
+#include "sonavel/session/session_events.h"
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 namespace dq5 {
@@ -44,17 +47,40 @@ struct Link {};
 struct Unlink {};
 // The window closes: the processor is told the editor leaves.
 struct Leave {};
+// A stored preset of the processor recalled (index 0..15), after the user's Yes.
+struct RecallPreset {
+    PresetList List = PresetList::A;
+    int Index = 0;
+};
+// The current settings stored in the processor under a name, after the user's Yes.
+struct StorePreset {
+    PresetList List = PresetList::A;
+    int Index = 0;
+    std::string Name;
+};
+// A file of the PC's folder for the kind, by the name typed (without extension): loaded
+// into the processor, or written from the current settings.
+struct LoadFile {
+    FileKind Kind = FileKind::Param;
+    std::string Name;
+};
+struct SaveFile {
+    FileKind Kind = FileKind::Param;
+    std::string Name;
+};
 } // namespace intent
 
-using Intent = std::variant<intent::SetValue, intent::KeepValue, intent::ShowValue,
-                            intent::ResetEq, intent::CopyChannel, intent::PullFromDevice,
-                            intent::Link, intent::Unlink, intent::Leave>;
+using Intent = std::variant<intent::SetValue, intent::KeepValue, intent::ShowValue, intent::ResetEq,
+                            intent::CopyChannel, intent::PullFromDevice, intent::Link,
+                            intent::Unlink, intent::Leave, intent::RecallPreset,
+                            intent::StorePreset, intent::LoadFile, intent::SaveFile>;
 
 // What an intent changed.
 enum class Outcome : std::uint8_t {
-    Sent,   // the processor is given the change (queued, or kept for it while offline)
-    Stored, // the stores changed and nothing goes to the processor
-    Done,   // a link or page action was started
+    Sent,    // the processor is given the change (queued, or kept for it while offline)
+    Stored,  // the stores changed and nothing goes to the processor
+    Done,    // a link or page action was started
+    Refused, // nothing was done: offline, or a file refused (see EditorCore::LastFile)
 };
 
 } // namespace dq5

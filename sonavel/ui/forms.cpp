@@ -21,7 +21,10 @@ FloatingForm::FloatingForm(const char* name, const QString& zh, const QString& e
 }
 
 void FloatingForm::Translate(int language) {
-    ApplyLanguage(this, language);
+    if (!texts_.Collected()) {
+        texts_.Collect(this);
+    }
+    texts_.Show(language);
     NameControls(this, language);
 }
 

@@ -2,6 +2,8 @@
 // The editor's floating windows: volume/system panel, save panel, input panel and
 // the new-version notice. Created once at start, only shown and hidden.
 
+#include "sonavel/ui/controls/texts.h"
+
 #include <QDialog>
 
 namespace dq5::ui {
@@ -15,6 +17,9 @@ public:
     FloatingForm(const char* name, const QString& zh, const QString& en, QWidget* owner);
     // Shows the stored texts in `language` (0 English, 1 Chinese).
     void Translate(int language);
+
+private:
+    TextTable texts_;
 };
 
 class TForm4 : public FloatingForm { // volume/system panel

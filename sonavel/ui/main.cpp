@@ -194,6 +194,9 @@ int main(int argc, char** argv) {
     main.setWindowTitle("KaraoKe Digital Signal Processor");
     TForm2 status;
     session.AddObserver(status);
+    // The status window speaks the editor's language, from the start language on.
+    QObject::connect(&main, &TForm1::LanguageChanged, &status,
+                     [&status](int language) { status.SetLanguage(language); });
     TForm3 comm(session.Input());
     session.AttachDriver(comm);
 
@@ -242,7 +245,7 @@ int main(int argc, char** argv) {
             main.MaximiseRestore();
         }
         if (opt.Language >= 0) {
-            main.Translate(opt.Language);
+            main.ChooseLanguage(opt.Language, false); // this run only: mod.dat stays
         }
         if (opt.Page >= 0) {
             const int tag = TagForPage(opt.Page);

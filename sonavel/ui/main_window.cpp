@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -121,7 +122,8 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     move(TitleOnScreen(pos()));
     PlaceLeftBoxes();
     qApp->installEventFilter(this);
-    ApplyLanguage(this, Chinese);
+    texts_.Collect(this);
+    texts_.Show(Chinese);
     NameControls(this, Chinese);
 }
 
@@ -153,8 +155,8 @@ void TForm1::ConnectShell() {
             [this] { ImportFiltersClick(); });
     connect(Find<QAction>("ExportFiltersMenuItem"), &QAction::triggered, this,
             [this] { ExportFiltersClick(); });
-    connect(Find<QAction>("ChBtn"), &QAction::triggered, this, [this] { Translate(Chinese); });
-    connect(Find<QAction>("EnBtn"), &QAction::triggered, this, [this] { Translate(English); });
+    connect(Find<QAction>("ChBtn"), &QAction::triggered, this, [this] { ChooseLanguage(Chinese); });
+    connect(Find<QAction>("EnBtn"), &QAction::triggered, this, [this] { ChooseLanguage(English); });
     connect(Find<QAction>("ExitMenuItem"), &QAction::triggered, this, &QWidget::close);
     connect(Find<QAction>("NetAddrMenuItem"), &QAction::triggered, this,
             &TForm1::NetworkAddressRequested);
@@ -243,8 +245,8 @@ void TForm1::FormShow() {
     dispatch_->ResetEq(100);
     // 3 and 4. Folders, language file (creates missing folders).
     state_.StartLanguage = ReadLanguageFile(state_.Dirs, state_.StartLanguage);
-    // 5. STUB(presets): the save panel's mode list and the EQ preset list are filled
-    // from KxModeDir and HintModeDir by the device-mode lists.
+    // 5. The PC's parameter and EQ file lists.
+    emit FileListsWanted();
     // 6. Start language.
     if (state_.StartLanguage != state_.Language) {
         Translate(state_.StartLanguage);
@@ -318,7 +320,7 @@ void TForm1::OpenHelp() {
     box->open();
 }
 
-void TForm1::Translate(int language) {
+void TForm1::Translate(int language, bool remember) {
     if (language == state_.Language) {
         return;
     }
@@ -329,13 +331,37 @@ void TForm1::Translate(int language) {
             f->Translate(language);
         }
     }
-    ApplyLanguage(this, language);
+    texts_.Show(language);
     NameControls(this, language);
     // The "Language" button reads in the language not shown.
     if (auto* b = Find<QToolButton>("RzToolButton1")) {
         b->setText(language == Chinese ? "Language" : "语言");
     }
-    WriteLanguageFile(state_.Dirs, language);
+    emit LanguageChanged(language);
+    if (remember && !WriteLanguageFile(state_.Dirs, language)) {
+        // The switch itself is done; only the next start will not know of it.
+        const QString path = QDir::toNativeSeparators(state_.Dirs.ModeDir + "/mod.dat");
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QString(),
+            language == Chinese
+                ? QStringLiteral("无法保存语言设置: %1").arg(path)
+                : QStringLiteral("The language choice could not be saved: %1").arg(path),
+            QMessageBox::Ok, this);
+        box->setObjectName("LanguageFileMessageBox");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+}
+
+void TForm1::ChooseLanguage(int language, bool remember) {
+    if (language == state_.Language) {
+        return;
+    }
+    Translate(language, remember);
+    if (state_.StartupDone && dispatch_ != nullptr) {
+        ApplyPageChoice(core_.ChoosePage(core_.Page.CurrentNavTag));
+        dispatch_->RefreshPage(core_.Page.CurrentModule);
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* e) {

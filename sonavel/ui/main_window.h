@@ -8,6 +8,7 @@
 #include "sonavel/eq/eq_view_host.h"
 #include "sonavel/model/binding.h"
 #include "sonavel/session/session_events.h"
+#include "sonavel/ui/controls/texts.h"
 #include "sonavel/ui/folders.h"
 #include "sonavel/ui/page_dispatch.h"
 
@@ -124,7 +125,12 @@ public:
     // --- Window buttons and menus (main_window.cpp) -------------------------------------
     void MaximiseRestore();
     void OpenHelp();
-    void Translate(int language);
+    // Switches every window's texts; unless `remember` is false (a language chosen
+    // for one run), the choice is written to the language file.
+    void Translate(int language, bool remember = true);
+    // A language chosen by the user: the switch, then the page choice and its refresh
+    // again, so texts built from the stores come in the new language too.
+    void ChooseLanguage(int language, bool remember = true);
     bool UnlockBoxVisible() const;
     void ShowUnlockBox(bool shown);
 
@@ -157,6 +163,11 @@ public:
     void StepActiveEdit(int code) override;
 
 signals:
+    // The interface language changed (0 English, 1 Chinese): windows outside the
+    // editor (the status window) follow.
+    void LanguageChanged(int language);
+    // Start-up wants the PC's file lists filled from their folders.
+    void FileListsWanted();
     // FormShow finished (StartupDone set).
     void Started();
     // The link went online.
@@ -224,6 +235,7 @@ private:
     std::unique_ptr<PageKit> kit_;
     PageDispatch* dispatch_ = nullptr;
     EditorState state_;
+    TextTable texts_;               // both texts of every captioned control
     std::vector<QWidget*> widgets_; // by control index
 
     QWidget* title_ = nullptr;

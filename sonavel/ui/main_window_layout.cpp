@@ -186,7 +186,8 @@ void TForm1::BuildLeftColumn() {
         const int i = tables_.NavigationButtons[tag];
         auto* b =
             kit_->MakeAs<BitmapButton>(QString::fromStdString(tables_.Control(i).Name), navBox_);
-        b->setText(navCaptions[tag]);
+        // The hidden tone button is the only one named in Chinese.
+        Tr(b, navCaptions[tag], tag == 11 ? "TONE" : navCaptions[tag]);
         b->setProperty("nav", true);
         b->setVisible(shown[tag]);
         if (shown[tag]) {
@@ -264,7 +265,8 @@ void TForm1::BuildSubTabStrip() {
     topTabs_->setTabPosition(QTabWidget::South);
     topTabs_->tabBar()->hide(); // sheets are chosen by the navigation buttons
     topTabs_->setFixedHeight(38);
-    auto sheet = [&](const char* name, const char* caption, const std::vector<int>& group,
+    auto sheet = [&](const char* name, const char* caption, const char* english,
+                     const std::vector<int>& group,
                      std::initializer_list<std::pair<const char*, const char*>> texts) {
         auto* s = Named(new QWidget(topTabs_->findChild<QStackedWidget*>()), name);
         auto* row = new QHBoxLayout(s);
@@ -282,24 +284,25 @@ void TForm1::BuildSubTabStrip() {
         }
         row->addStretch(1);
         topTabs_->addTab(s, caption);
+        Tr(s, caption, english);
         return s;
     };
-    sheet("MusTabSheet0", "音乐", tables_.MusicFunctionButtons,
+    sheet("MusTabSheet0", "音乐", "Music", tables_.MusicFunctionButtons,
           {{"音乐", "Music"}, {"动态均衡", "DEQ"}});
-    sheet("EffTabSheet1", "效果", tables_.EffectButtons,
+    sheet("EffTabSheet1", "效果", "Effect", tables_.EffectButtons,
           {{"回声", "Echo"}, {"回声B", "Echo B"}, {"混响", "Reverb"}});
-    sheet("OutTabSheet2", "主输出", tables_.MainOutputButtons,
+    sheet("OutTabSheet2", "主输出", "Main", tables_.MainOutputButtons,
           {{"左声道输出", "Main Left"}, {"右声道输出", "Main Right"}});
-    QWidget* sub = sheet("SubTabSheet3", "超低音", {}, {});
+    QWidget* sub = sheet("SubTabSheet3", "超低音", "SUB", {}, {});
     auto* nullSub = Named(new BitmapButton(QString(), sub), "NullSubBtn1");
     Tr(nullSub, "超低音", "SUB");
     nullSub->SetDown(true);
     nullSub->setMinimumWidth(90);
     static_cast<QHBoxLayout*>(sub->layout())->insertWidget(0, nullSub);
-    sheet("CenTabSheet4", "中置", tables_.CenSurButtons,
+    sheet("CenTabSheet4", "中置", "C/S", tables_.CenSurButtons,
           {{"中置", "Center"}, {"环绕左", "Surround Left"}, {"环绕右", "Surround Right"}});
-    sheet("MicTabSheet5", "话筒", tables_.MicButtons, {{"MICA", "MICA"}, {"MICB", "MICB"}});
-    QWidget* aux = sheet("AdvTabSheet6", "辅助", {}, {});
+    sheet("MicTabSheet5", "话筒", "MIC", tables_.MicButtons, {{"MICA", "MICA"}, {"MICB", "MICB"}});
+    QWidget* aux = sheet("AdvTabSheet6", "辅助", "AUX", {}, {});
     auto* auxTitle = new QLabel(aux);
     Tr(auxTitle, "辅助功能", "Auxiliary");
     static_cast<QHBoxLayout*>(aux->layout())->insertWidget(0, auxTitle);
@@ -310,12 +313,17 @@ void TForm1::BuildPageArea() {
     pages_->tabBar()->hide(); // pages are reached only through the navigation buttons
     const char* captions[] = {"音乐",   "话筒", "效果", "主输出", "中置",
                               "超低音", "后置", "系统", "DEQ"};
+    const char* english[] = {"Music", "MIC", "Effect", "Main", "Center",
+                             "SUB",   "REC", "System", "DEQ"};
     int i = 0;
     // Each page is built in its final place, the page stack: a finished widget tree
     // moved under a styled parent is restyled as a whole.
     auto* stack = pages_->findChild<QStackedWidget*>();
     for (PageBuilder build : PageBuilders) {
-        pages_->addTab(build(*kit_, stack), captions[i++]);
+        QWidget* page = build(*kit_, stack);
+        pages_->addTab(page, captions[i]);
+        Tr(page, captions[i], english[i]);
+        ++i;
     }
     strips_.push_back({findChild<QScrollArea*>("MusScrollBox"), findChild<QWidget*>("LeftAddBtn"),
                        findChild<QWidget*>("RightAddBtn")});
@@ -378,6 +386,7 @@ void TForm1::ArrangeRegions() {
     auto* pass = NewGroup(QString(), QString(), this, &g, "EQPassGrop");
     auto* allpass = kit_->MakeAs<BitmapButton>("MusEQAllpassBtn", pass);
     Tr(allpass, "EQ 直通", "EQ Bypass");
+    allpass->setMinimumWidth(84); // room for the longer, English caption
     g->addWidget(allpass, 0, 0);
     auto* passLabel = Named(new Label(QString(), pass), "EQPassLabel");
     Tr(passLabel, "EQ Bypass");
@@ -387,6 +396,7 @@ void TForm1::ArrangeRegions() {
     bar->addWidget(pass);
     auto* reset = Named(new PlainButton(QString(), this), "EQResetBtn");
     Tr(reset, "EQ重置", "EQ Reset");
+    reset->setMinimumWidth(84);
     bar->addWidget(reset);
     bar->addStretch(1);
     right->addLayout(bar);

@@ -4,7 +4,11 @@
 #include "sonavel/session/editor_session.h"
 #include "tests/common/fake_processor_session.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace dq5 {
 namespace {
@@ -72,6 +76,75 @@ TEST(EditorCore, DisplayCorrectionsKeepTheirMirrors) {
     EXPECT_EQ(core.Store().DeviceValue(q), 0);
     EXPECT_EQ(core.Store().UiValue(limit), 180);
     EXPECT_EQ(core.Store().DeviceValue(limit), 180);
+}
+
+// A store offline starts nothing; online it sends index, 0 and the name and waits.
+TEST(EditorCore, PresetStoreOnlyWhenOnline) {
+    test::FakeProcessorSession p;
+    EditorCore offline(p.session);
+    EXPECT_EQ(offline.Do(intent::StorePreset{PresetList::A, 9, "Party"}), Outcome::Refused);
+    EXPECT_TRUE(p.wire.writes.empty());
+    EXPECT_EQ(p.session.Names(PresetList::A)[9], "");
+
+    p.GoOnline();
+    p.Answer();
+    EditorCore core(p.session);
+    for (const char* refused : {"123456789012345678901", "K\xe6\xad\x8c", "a\tb"}) {
+        EXPECT_EQ(core.Do(intent::StorePreset{PresetList::B, 9, refused}), Outcome::Refused);
+    }
+    EXPECT_TRUE(p.wire.writes.empty());
+    EXPECT_EQ(core.Do(intent::StorePreset{PresetList::B, 9, "Party"}), Outcome::Sent);
+    ASSERT_EQ(p.wire.writes.size(), 1U);
+    const std::string f = test::Describe(p.wire.writes[0]);
+    EXPECT_EQ(f.substr(0, 24), "P 183 7713 9 0 80 97 114") << f;
+    EXPECT_EQ(p.session.Names(PresetList::B)[9], "Party");
+    EXPECT_EQ(p.session.View().Label, LinkText::Saving);
+}
+
+TEST(EditorCore, PresetRecallSendsTheIndex) {
+    test::FakeProcessorSession p;
+    p.GoOnline();
+    p.Answer();
+    EditorCore core(p.session);
+    EXPECT_EQ(core.Do(intent::RecallPreset{PresetList::A, 16}), Outcome::Refused);
+    EXPECT_EQ(core.Do(intent::RecallPreset{PresetList::A, 4}), Outcome::Sent);
+    for (int i = 0; i < 5 && p.wire.writes.empty(); ++i) {
+        p.session.Input().Timer2Timer();
+    }
+    ASSERT_FALSE(p.wire.writes.empty());
+    EXPECT_EQ(test::Describe(p.wire.writes[0]), "S 183 7682 4");
+}
+
+// A typed file name stays inside its folder; no name is no file; a saved file loads back.
+TEST(EditorCore, FileIntentsKeepToTheFolder) {
+    QTemporaryDir dir;
+    EditorSession session;
+    EditorCore core(session);
+    core.Folders.KxModeDir = dir.filePath("Kx").toStdString();
+    core.Folders.HintModeDir = dir.filePath("Hint").toStdString();
+    std::filesystem::create_directories(core.Folders.KxModeDir);
+    std::filesystem::create_directories(core.Folders.HintModeDir);
+
+    const struct {
+        const char* Name;
+        FileError Error;
+    } refused[] = {
+        {"", FileError::NotFound}, {"../up", FileError::BadName}, {"a/b", FileError::BadName}};
+    for (const auto& c : refused) {
+        EXPECT_EQ(core.Do(intent::SaveFile{FileKind::Param, c.Name}), Outcome::Refused) << c.Name;
+        EXPECT_EQ(core.LastFile.Error, c.Error) << c.Name;
+        EXPECT_EQ(core.Do(intent::LoadFile{FileKind::Param, c.Name}), Outcome::Refused) << c.Name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.filePath("up.Nddt").toStdString()));
+
+    EXPECT_EQ(core.Do(intent::SaveFile{FileKind::Eq, "Hall"}), Outcome::Stored);
+    EXPECT_TRUE(std::filesystem::exists(core.Folders.HintModeDir / "Hall.EQdt"));
+    EXPECT_EQ(core.FileLines.size(), 85U);
+    EXPECT_EQ(core.Do(intent::LoadFile{FileKind::Eq, "Hall"}), Outcome::Sent);
+    EXPECT_TRUE(core.LastFile.Ok());
+    EXPECT_EQ(core.Do(intent::LoadFile{FileKind::Eq, "Missing"}), Outcome::Refused);
+    EXPECT_EQ(core.LastFile.Error, FileError::NotFound);
+    EXPECT_EQ(core.LastFile.Path, core.Folders.HintModeDir / "Missing.EQdt");
 }
 
 } // namespace

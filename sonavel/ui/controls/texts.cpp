@@ -38,10 +38,23 @@ void Show(QObject* o, const QString& t) {
         }
     }
 }
+constexpr const char* TableKey = "textTable";
+
 void Store(QObject* o, const QString& zh, const QString& en) {
+    const bool known = o->property("textZh").isValid();
     o->setProperty("textZh", zh);
     o->setProperty("textEn", en);
     Show(o, zh);
+    if (known) {
+        return;
+    }
+    for (QObject* p = o; p != nullptr; p = p->parent()) {
+        const QVariant t = p->property(TableKey);
+        if (t.isValid()) {
+            static_cast<TextTable*>(t.value<void*>())->Add(o);
+            break;
+        }
+    }
 }
 } // namespace
 
@@ -67,6 +80,31 @@ void ApplyLanguage(QWidget* root, int language) {
     apply(root);
     for (QObject* o : root->findChildren<QObject*>()) {
         apply(o);
+    }
+}
+
+void TextTable::Collect(QWidget* root) {
+    root_ = root;
+    root->setProperty(TableKey, QVariant::fromValue(static_cast<void*>(this)));
+    entries_.clear();
+    Add(root);
+    for (QObject* o : root->findChildren<QObject*>()) {
+        Add(o);
+    }
+}
+
+void TextTable::Add(QObject* o) {
+    if (o->property("textZh").isValid()) {
+        entries_.emplace_back(o);
+    }
+}
+
+void TextTable::Show(int language) const {
+    const char* key = language == Chinese ? "textZh" : "textEn";
+    for (const QPointer<QObject>& o : entries_) {
+        if (!o.isNull()) {
+            ::dq5::ui::Show(o.data(), o->property(key).toString());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "sonavel/session/editor_session.h"
 #include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/editor/device_modes.h"
 #include "sonavel/ui/forms.h"
 
 namespace dq5::ui {
@@ -20,9 +21,16 @@ Editor::Editor(EditorSession& session, const WindowSetup& setup)
     dispatch_ = new ChangeDispatch(*main_, *core_);
     main_->SetDispatch(dispatch_);
     dispatch_->ConnectHandlers();
+    modes_ = new DeviceModes(*main_, *core_);
+    dispatch_->SetDeviceModes(modes_);
+    QObject::connect(main_.get(), &TForm1::FileListsWanted, modes_, [this] {
+        modes_->FillFileList(FileKind::Param);
+        modes_->FillFileList(FileKind::Eq);
+    });
 }
 
 Editor::~Editor() {
+    delete modes_; // stops observing the session before the windows go
     session_.RemoveObserver(*main_);
     notice_.reset();
     inputPanel_.reset();

@@ -14,6 +14,7 @@ class EditorSession;
 namespace dq5::ui {
 
 class ChangeDispatch;
+class DeviceModes;
 class TForm4;
 class TForm5;
 class TForm6;
@@ -29,6 +30,7 @@ public:
     EditorCore& Core() { return *core_; }
     TForm1& Main() { return *main_; }
     ChangeDispatch& Dispatch() { return *dispatch_; }
+    DeviceModes& Modes() { return *modes_; }
     TForm4& SysPanel() { return *sysPanel_; }
     TForm5& SavePanel() { return *savePanel_; }
     TForm6& InputPanel() { return *inputPanel_; }
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<TForm6> inputPanel_;
     std::unique_ptr<TForm7> notice_;
     ChangeDispatch* dispatch_ = nullptr; // a child of the main window
+    DeviceModes* modes_ = nullptr;       // a child of the main window
 };
 
 // Windows in their order: main window (listening to the session), volume/system

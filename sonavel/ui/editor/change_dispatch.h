@@ -27,6 +27,7 @@ class BindingTables;
 namespace dq5::ui {
 
 class BitmapButton;
+class DeviceModes;
 class TForm1;
 class DropList;
 class EditBox;
@@ -50,6 +51,8 @@ public:
     // Connects the handler families of every bound control (once the window and its
     // panels exist).
     void ConnectHandlers();
+    // The preset boxes the page refresh refills (none in window tests without them).
+    void SetDeviceModes(DeviceModes* modes) { modes_ = modes; }
 
     // --- Dispatch routines ---------------------------------------------------------
     void ApplyValue(QWidget* control, int step, bool displayOnly, double x);
@@ -161,6 +164,7 @@ private:
     // What each bound slider and list is for, as connected.
     QHash<const Slider*, ControlRole> sliderRoles_;
     QHash<const DropList*, ControlRole> listRoles_;
+    DeviceModes* modes_ = nullptr;
 };
 
 } // namespace dq5::ui

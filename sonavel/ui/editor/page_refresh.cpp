@@ -1,6 +1,7 @@
 // The page refresh of the change dispatch: every control of a page from the stores, the
 // equaliser reset, the channel copy and values the processor reports by itself.
 #include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/editor/device_modes.h"
 
 #include "sonavel/editor/dispatch_rules.h"
 #include "sonavel/editor/entry_rules.h"
@@ -237,8 +238,10 @@ void ChangeDispatch::RefreshPage(int module) {
         press("SysPanelBtn1", "SysPanelBtn2", store.DeviceValue(MakeAddr(30, 4)) != 0);
         press("SysVolRunBtn1", "SysVolRunBtn2", store.UiValue(MakeAddr(25, 9)) != 0);
     }
-    // 14. Preset lists: STUB(presets) the save panel and preset page lists are
-    // refilled by the device-mode lists from the session's names.
+    // 14. Preset lists from the session's names, with the processor's selections.
+    if (modes_ != nullptr) {
+        modes_->FillPresetBoxes();
+    }
     // 15. Input list.
     if (auto* input = qobject_cast<DropList*>(Named("SysInputBox"))) {
         const QSignalBlocker pushed(input); // refilled, not chosen

@@ -55,6 +55,8 @@ QWidget* BuildEffectsPage(const PageKit& kit, QWidget* parent) {
     inner->addTab(EffectTab(kit, 7, 9, "RvbTabSheet",
                             {{"预延时", "Pre Delay", 4}, {"混响时间", "Reverb Time", 5}}, stack),
                   "Rvb");
+    Tr(inner->widget(0), "回声A", "Echo A");
+    Tr(inner->widget(1), "Rvb");
     v->addWidget(inner);
     return page;
 }

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableWidget>
 
 namespace dq5::ui {
@@ -52,6 +53,10 @@ QWidget* BuildHintPage(const PageKit& kit, QWidget* parent) {
     list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* menu = new QMenu(list);
+    auto* del = menu->addAction(QString());
+    del->setObjectName("MenuItem2");
+    Tr(del, "刪除", "Delete");
     g->addWidget(list, 0, 0, 1, 2);
     g->addWidget(Named(new EditBox(files), "FileEdit2"), 1, 0, 1, 2);
     auto* pcLoad = Named(new BitmapButton(QString(), files), "HintLoadPCBtn");

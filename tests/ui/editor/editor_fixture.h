@@ -35,8 +35,13 @@ inline std::string At(int module, int slot, int value) {
 
 class EditorFixture {
 public:
-    // `audio` is the analyser's input the window opens at creation (none when empty).
-    explicit EditorFixture(std::function<std::unique_ptr<AudioSource>()> audio = {}) {
+    // `audio` is the analyser's input the window opens at creation (none when empty);
+    // `prepare` sees the program folder before the editor is built (files at start).
+    explicit EditorFixture(std::function<std::unique_ptr<AudioSource>()> audio = {},
+                           const std::function<void(const QString&)>& prepare = {}) {
+        if (prepare) {
+            prepare(dir.path());
+        }
         WireToFakes(session, driver, wire, CommType::Serial);
         ui::WindowSetup setup;
         setup.ProgramDir = dir.path();
