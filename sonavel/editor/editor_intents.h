@@ -3,6 +3,7 @@
 // (a value set, a display's correction, the equaliser reset, a channel copy, the
 // link buttons), and what the core made of it.
 
+#include "sonavel/editor/edit_history.h"
 #include "sonavel/model/address.h"
 
 #include <cstdint>
@@ -44,17 +45,34 @@ struct Link {};
 struct Unlink {};
 // The window closes: the processor is told the editor leaves.
 struct Leave {};
+// A gesture begins or ends (a drag from press to release, a typed value, a file
+// load): what it changes is undone in one step.
+struct BeginGesture {
+    GestureKind Kind = GestureKind::Value;
+};
+struct EndGesture {};
+struct Undo {};
+struct Redo {};
+// A/B: switch the processor to the other snapshot (starting the comparison on the
+// shown channel), copy the channel into the snapshot not shown, or stop comparing
+// with the channel as shown.
+struct AbSwitch {};
+struct AbCopy {};
+struct AbEnd {};
 } // namespace intent
 
-using Intent = std::variant<intent::SetValue, intent::KeepValue, intent::ShowValue,
-                            intent::ResetEq, intent::CopyChannel, intent::PullFromDevice,
-                            intent::Link, intent::Unlink, intent::Leave>;
+using Intent =
+    std::variant<intent::SetValue, intent::KeepValue, intent::ShowValue, intent::ResetEq,
+                 intent::CopyChannel, intent::PullFromDevice, intent::Link, intent::Unlink,
+                 intent::Leave, intent::BeginGesture, intent::EndGesture, intent::Undo,
+                 intent::Redo, intent::AbSwitch, intent::AbCopy, intent::AbEnd>;
 
 // What an intent changed.
 enum class Outcome : std::uint8_t {
-    Sent,   // the processor is given the change (queued, or kept for it while offline)
-    Stored, // the stores changed and nothing goes to the processor
-    Done,   // a link or page action was started
+    Sent,    // the processor is given the change (queued, or kept for it while offline)
+    Stored,  // the stores changed and nothing goes to the processor
+    Done,    // a link or page action was started
+    Nothing, // nothing to do (no step to undo, no channel to compare)
 };
 
 } // namespace dq5
