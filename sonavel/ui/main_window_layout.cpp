@@ -153,6 +153,8 @@ void TForm1::BuildTitleStrip() {
     item(menus_[3], "AuxiliaryBtn", "辅助功能", "Auxiliary");
     item(menus_[3], "HelpMenuItem", "帮助", "Help");
 
+    row->addSpacing(12);
+    BuildHistoryButtons(title_, row);
     row->addStretch(1);
     const struct {
         const char* Name;
