@@ -325,7 +325,8 @@ TEST_F(EditorE2e, AbSwitchTwiceLeavesTheSimulatorAsItWas) {
     const sim::LoadResult r = sim::StateFromJson(out.readAll(), sim::DefaultState());
     ASSERT_TRUE(r.State.has_value()) << r.Error;
     for (int s = 0; s < SlotCount[3]; ++s) {
-        EXPECT_EQ(r.State->Value(3, s), static_cast<std::uint16_t>(b[3][static_cast<std::size_t>(s)]))
+        EXPECT_EQ(r.State->Value(3, s),
+                  static_cast<std::uint16_t>(b[3][static_cast<std::size_t>(s)]))
             << "3/" << s;
     }
 }

@@ -40,6 +40,12 @@ protected:
     }
     EqCurveEditor& Curve() { return window->View()->Editor(); }
     QToolButton* Button(const char* name) { return Find<QToolButton>(name); }
+    // Clicks a title strip button once the window's tick has enabled it.
+    void Click(const char* name) {
+        QToolButton* b = Button(name);
+        ASSERT_TRUE(QTest::qWaitFor([b] { return b->isEnabled(); }, 2000)) << name;
+        b->click();
+    }
     // Drags a slider as the mouse does: pressed, moved through `positions`, released.
     static void Drag(Slider* bar, const std::vector<int>& positions) {
         bar->setSliderDown(true);
@@ -73,8 +79,9 @@ TEST_F(HistoryTest, SliderDragUndoesInOneStep) {
     EXPECT_EQ(Find<EditBox>("MusGainEdit1")->text(),
               QString::fromStdString(FormatValue(Scale::BandGain, before).Text));
 
-    for (const auto& [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
-                                    std::pair{Qt::Key_Y, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+    for (const auto& [key, mods] :
+         {std::pair{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+          std::pair{Qt::Key_Y, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
         Key(key, mods);
         EXPECT_EQ(Sent(), Frames{At(0, 12, before + 80)}) << "redo reproduces the last frame";
         EXPECT_EQ(bar->Position(), before + 80);
@@ -85,6 +92,8 @@ TEST_F(HistoryTest, SliderDragUndoesInOneStep) {
 
 // A point drag on the curve moves frequency and gain; one undo restores both.
 TEST_F(HistoryTest, PointDragUndoesFrequencyAndGainTogether) {
+    Store().SetDeviceValue(MakeAddr(0, 9), 0); // EQ through off: the points move
+    dispatch->RefreshPage(0);
     const int freq = Device(0, 11);
     const int gain = Device(0, 12);
     Curve().EP1MouseDown(0, MouseButton::Left, 8, 8);
@@ -100,13 +109,13 @@ TEST_F(HistoryTest, PointDragUndoesFrequencyAndGainTogether) {
     const int movedFreq = Device(0, 11);
     const int movedGain = Device(0, 12);
 
-    Button("UndoBtn")->click();
+    Click("UndoBtn");
     Frames undone = Sent();
     std::sort(undone.begin(), undone.end());
     EXPECT_EQ(undone, (Frames{At(0, 11, freq), At(0, 12, gain)}));
-    EXPECT_EQ(Curve().Points().Points[0].Gain, 0.0F);
+    EXPECT_EQ(Find<Slider>("MusEQGainBar1")->Position(), gain);
 
-    Button("RedoBtn")->click();
+    Click("RedoBtn");
     Frames redone = Sent();
     std::sort(redone.begin(), redone.end());
     EXPECT_EQ(redone, (Frames{At(0, 11, movedFreq), At(0, 12, movedGain)}));
@@ -141,13 +150,18 @@ TEST_F(HistoryTest, FileLoadUndoesAndARecallClears) {
     for (int s = 10; s < 85; ++s) {
         Store().SetDeviceValue(MakeAddr(0, s), before[0][s] + 1);
     }
-    for (int s = 0; s < 115; ++s) {
-        Store().SetDeviceValue(MakeAddr(3, s), before[3][s] + 2);
+    for (int m : {3, 4}) {
+        for (int s = 0; s < 115; ++s) {
+            Store().SetDeviceValue(MakeAddr(m, s), before[m][s] + 2);
+        }
+    }
+    for (int s = 0; s < 70; ++s) {
+        Store().SetDeviceValue(MakeAddr(8, s), before[8][s] + 3);
     }
     const auto path = std::filesystem::path(dir.path().toStdString()) / "set.Nddt";
     LineBuffer buffer;
     ASSERT_TRUE(session.SaveFile(FileKind::Param, path, buffer).Ok());
-    for (int m : {0, 3}) {
+    for (int m : {0, 3, 4, 8}) {
         for (int s = 0; s < SlotRoom; ++s) {
             Store().SetDeviceValue(MakeAddr(m, s), before[m][s]);
         }
@@ -159,19 +173,24 @@ TEST_F(HistoryTest, FileLoadUndoesAndARecallClears) {
     ASSERT_EQ(Device(3, 20), before[3][20] + 2);
     window->Translate(ui::English);
     QApplication::processEvents();
-    EXPECT_EQ(Button("UndoBtn")->toolTip(), "Undo: file load (190 values)");
+    EXPECT_EQ(Button("UndoBtn")->toolTip(), "Undo: file load (375 values)");
 
     Key(Qt::Key_Z, Qt::ControlModifier);
-    Sent();
-    for (int m : {0, 3}) {
+    for (const std::string& f : Sent()) {
+        EXPECT_GE(std::stoi(f), 26) << "a value of the load went through the queue: " << f;
+    }
+    for (int m : {0, 3, 4, 8}) {
         for (int s = 0; s < SlotRoom; ++s) {
+            if (m == 0 && s == 3) {
+                continue; // the pitch: the fake processor's status frames report 0
+            }
             EXPECT_EQ(Device(m, s), before[m][s]) << m << "/" << s;
         }
     }
     EXPECT_TRUE(Button("RedoBtn")->isEnabled());
 
     session.RecallPreset(PresetList::A, 1);
-    Pump();
+    Sent();
     QApplication::processEvents();
     EXPECT_FALSE(editor->Core().History().CanRedo());
     EXPECT_FALSE(Button("UndoBtn")->isEnabled());
@@ -205,26 +224,30 @@ TEST_F(HistoryTest, TooltipsDescribeTheStepInBothLanguages) {
 // shows the other slot faintly, and leaving the page ends the comparison.
 TEST_F(HistoryTest, AbSwitchSendsOnlyDifferencesAndDrawsTheOtherCurve) {
     Navigate(2);
+    Store().SetDeviceValue(MakeAddr(3, EqSlot(3, 4, 0)), 1); // band 5 a peak: it shapes the curve
+    dispatch->RefreshPage(3);
     Sent();
-    Button("AbBtn")->click(); // A kept, B shown (the same)
+    Click("AbBtn"); // A kept, B shown (the same)
     EXPECT_TRUE(Sent().empty());
     const int gain = Device(3, EqSlot(3, 4, 2));
-    Find<Slider>("MicEQGainBar5")->SetPosition(gain + 30);
+    Find<Slider>("MicEQGainBar5")->SetPosition(gain - 30);
     Sent();
     QTest::qWait(30);
-    EXPECT_TRUE(Curve().Ghost().empty()) << "A and B still draw the same line";
+    const std::vector<QPointF> same = Curve().Ghost();
+    ASSERT_FALSE(same.empty()) << "the other slot is drawn while comparing";
 
-    Button("AbBtn")->click(); // back to A
+    Click("AbBtn"); // back to A
     EXPECT_EQ(Sent(), Frames{At(3, EqSlot(3, 4, 2), gain)});
-    EXPECT_FALSE(Curve().Ghost().empty());
-    Button("AbBtn")->click(); // B again
-    EXPECT_EQ(Sent(), Frames{At(3, EqSlot(3, 4, 2), gain + 30)});
+    EXPECT_EQ(Find<Slider>("MicEQGainBar5")->Position(), gain);
+    EXPECT_NE(Curve().Ghost(), same) << "now B is the other slot";
+    Click("AbBtn"); // B again
+    EXPECT_EQ(Sent(), Frames{At(3, EqSlot(3, 4, 2), gain - 30)});
 
     Navigate(0);
     QTest::qWait(30);
     EXPECT_FALSE(editor->Core().Ab().On());
     EXPECT_TRUE(Curve().Ghost().empty());
-    EXPECT_EQ(Device(3, EqSlot(3, 4, 2)), gain + 30) << "ended with the channel as shown";
+    EXPECT_EQ(Device(3, EqSlot(3, 4, 2)), gain - 30) << "ended with the channel as shown";
 }
 
 // Pictures of the title strip's undo, redo and A/B buttons and of the curve with the
