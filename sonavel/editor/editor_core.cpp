@@ -9,7 +9,8 @@
 namespace dq5 {
 
 namespace {
-constexpr int AllEqModules = 100; // ResetEq of every channel
+constexpr int AllEqModules = 100;   // ResetEq of every channel
+constexpr int OutputPageModule = 8; // the output page's editor rows
 } // namespace
 
 EditorCore::EditorCore(EditorSession& session) : session_(session), history_(session) {
@@ -41,8 +42,19 @@ void EditorCore::AbWatch::LinkChanged(const LinkView& view) {
 
 // The A/B switch is not a step of the history: an undo of it would leave the two
 // snapshots out of step with what the processor holds.
-Outcome EditorCore::Switch() {
+bool EditorCore::StartAb() {
+    // The outputs are locked in automatic mode.
+    if (Page.CurrentModule == OutputPageModule && ManualMode == 0) {
+        return false;
+    }
     if (!ab_.On() && !ab_.Start(Page.CurrentModule, Sel(), Store())) {
+        return false;
+    }
+    return true;
+}
+
+Outcome EditorCore::Switch() {
+    if (!StartAb()) {
         return Outcome::Nothing;
     }
     const std::vector<DeviceValue> values = ab_.Switch(Store());
@@ -138,7 +150,7 @@ Outcome EditorCore::Do(const Intent& i) {
             [&](const intent::Redo&) { return history_.Redo() ? Outcome::Sent : Outcome::Nothing; },
             [&](const intent::AbSwitch&) { return Switch(); },
             [&](const intent::AbCopy&) {
-                if (!ab_.On() && !ab_.Start(Page.CurrentModule, Sel(), Store())) {
+                if (!StartAb()) {
                     return Outcome::Nothing;
                 }
                 ab_.CopyToOther(Store());

@@ -66,6 +66,9 @@ public:
 
 private:
     void SetSelection(const Selection& sel);
+    // Starts the comparison on the shown channel unless it runs; false where the
+    // channel cannot be compared (no curve, or outputs locked in automatic mode).
+    bool StartAb();
     Outcome Switch();
     void EndAb();
 

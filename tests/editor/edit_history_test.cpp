@@ -278,6 +278,26 @@ TEST_F(HistoryTest, AbSwitchSendsOnlyDifferingSlotsAndReturns) {
     EXPECT_EQ(core.Ab().OtherRow(p.session.Store())[12], 100);
 }
 
+// The channel pages with a curve compare; the outputs not while automatic mode locks them.
+TEST_F(HistoryTest, AbWorksOnTheChannelPages) {
+    const struct {
+        int NavTag;
+        int Manual;
+        int Module;
+        bool Compares;
+    } cases[] = {
+        {0, 1, 0, true}, {2, 1, 3, true}, {5, 1, 8, true}, {5, 0, 8, false}, {12, 1, 21, true},
+    };
+    for (const auto& c : cases) {
+        core.ManualMode = c.Manual;
+        core.ChoosePage(c.NavTag);
+        ASSERT_EQ(core.Page.CurrentModule, c.Module) << c.NavTag;
+        EXPECT_EQ(core.Do(intent::AbCopy{}) != Outcome::Nothing, c.Compares) << c.NavTag;
+        EXPECT_EQ(core.Ab().On(), c.Compares) << c.NavTag;
+        core.Do(intent::AbEnd{});
+    }
+}
+
 TEST_F(HistoryTest, LeavingThePageOrLosingTheLinkEndsTheComparison) {
     core.ChoosePage(0);
     core.Do(intent::AbSwitch{});

@@ -309,15 +309,15 @@ TEST_F(EditorE2e, AbSwitchTwiceLeavesTheSimulatorAsItWas) {
 
     QTest::qWait(50);
     const auto all = Received();
-    std::vector<int> slots;
+    std::vector<int> written;
     for (std::size_t i = writesBefore; i < all.size(); ++i) {
         if (all[i].value("kind").toString() == "write" && all[i].value("module").toInt() != 30) {
             EXPECT_EQ(all[i].value("module").toInt(), 3);
-            slots.push_back(all[i].value("slot").toInt());
+            written.push_back(all[i].value("slot").toInt());
         }
     }
-    EXPECT_EQ(slots.size(), 4U) << "each switch writes the two differing slots only";
-    EXPECT_NE(std::find(slots.begin(), slots.end(), gainSlot), slots.end());
+    EXPECT_EQ(written.size(), 4U) << "each switch writes the two differing slots only";
+    EXPECT_NE(std::find(written.begin(), written.end(), gainSlot), written.end());
 
     ASSERT_EQ(sim.Stop(), 0);
     QFile out(dir.File("out.json"));
