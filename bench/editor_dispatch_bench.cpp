@@ -1,5 +1,6 @@
 // Editor dispatch costs on the real main window: one slider step from its key
 // event to the frame handed to the transport, and one refresh of the largest pages.
+#include "sonavel/eq/eq_points.h"
 #include "sonavel/link/link_input.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
@@ -154,12 +155,29 @@ void BM_AbSwitch(benchmark::State& state) {
     e.Navigate(2);
     EditorCore& core = e.window->Core();
     core.Do(intent::AbEnd{});
+    // A: flat bands, both filters on; B: every band and filter slot another valid value.
+    const int m = core.Page.CurrentModule;
+    e.dispatch->ResetEq(m);
+    const ChannelLayout layout = ChannelLayoutOf(m);
+    const auto device = [&](int slot) {
+        return ParameterStore::ToDeviceAddress(core.Sel(), MakeAddr(m, slot));
+    };
+    e.session.WriteDeviceValues({{device(layout.HighPassSlot), 1},
+                                 {device(layout.HighPassSlot + 1), 40},
+                                 {device(layout.LowPassSlot), 1},
+                                 {device(layout.LowPassSlot + 1), 300}});
+    Drain(e);
     core.Do(intent::AbSwitch{}); // A kept, B shown
     std::vector<DeviceValue> b;
-    const int m = core.Page.CurrentModule;
-    for (int s = 0; s < SlotCount[static_cast<std::size_t>(m)]; ++s) {
-        const ModuleAddr a = ParameterStore::ToDeviceAddress(core.Sel(), MakeAddr(m, s));
-        b.push_back({a, e.session.Store().DeviceValue(a) + 1});
+    for (int band = 0; band < layout.Bands; ++band) {
+        for (int k = 0; k < 5; ++k) {
+            const ModuleAddr a = device(EqSlot(m, band, k));
+            b.push_back({a, e.session.Store().DeviceValue(a) + 1});
+        }
+    }
+    for (const int slot : {layout.HighPassSlot, layout.HighPassSlot + 1, layout.LowPassSlot,
+                           layout.LowPassSlot + 1}) {
+        b.push_back({device(slot), e.session.Store().DeviceValue(device(slot)) + 1});
     }
     e.session.WriteDeviceValues(b);
     Drain(e);

@@ -264,6 +264,12 @@ TEST_F(HistoryPictures, DISABLED_Screenshots) {
     const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", QDir::tempPath());
     window->resize(1258, 863);
     Navigate(0);
+    // A flat music channel with open filters and its EQ on.
+    for (const auto& [slot, value] :
+         {std::pair{4, 0}, std::pair{5, 0}, std::pair{6, 0}, std::pair{7, 360}, std::pair{9, 0}}) {
+        Store().SetDeviceValue(MakeAddr(0, slot), value);
+    }
+    dispatch->ResetEq(0);
     Pump();
     editor->Core().Do(intent::AbSwitch{});
     for (const auto& [bar, pos] : {std::pair{"MusEQGainBar3", 170}, std::pair{"MusEQGainBar7", 60},
