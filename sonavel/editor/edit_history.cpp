@@ -57,12 +57,21 @@ void EditHistory::End() {
         step.Subject.DeviceAddr = step.Changes.front().Device;
         step.Subject.Value = step.Changes.front().New;
     }
-    undo_.push_back(std::move(step));
-    if (static_cast<int>(undo_.size()) > MaxSteps) {
-        undo_.pop_front();
+    for (const HistoryStep& r : redo_) {
+        kept_ -= r.Changes.size();
     }
     redo_.clear();
+    kept_ += step.Changes.size();
+    undo_.push_back(std::move(step));
+    Trim();
     ++generation_;
+}
+
+void EditHistory::Trim() {
+    while (undo_.size() > 1 && (static_cast<int>(undo_.size()) > MaxSteps || kept_ > MaxChanges)) {
+        kept_ -= undo_.front().Changes.size();
+        undo_.pop_front();
+    }
 }
 
 void EditHistory::Write(const HistoryStep& step, bool forward) {
@@ -112,6 +121,7 @@ void EditHistory::Clear() {
     }
     undo_.clear();
     redo_.clear();
+    kept_ = 0;
     ++generation_;
 }
 

@@ -52,6 +52,9 @@ struct HistoryStep {
 class EditHistory : public SessionObserver {
 public:
     static constexpr int MaxSteps = 500;
+    // Values all steps together keep at most (about 1.2 MB); the oldest steps go first,
+    // the newest always stays.
+    static constexpr std::size_t MaxChanges = 100000;
     // Modules 26 (commands) and up (the system module's presets, passwords, lock) are
     // never part of a step.
     static constexpr int LastRecordedModule = 25;
@@ -93,7 +96,10 @@ private:
     void Write(const HistoryStep& step, bool forward);
 
     EditorSession& session_;
+    void Trim();
+
     std::deque<HistoryStep> undo_;
+    std::size_t kept_ = 0; // changes held by undo_ and redo_
     std::vector<HistoryStep> redo_;
     MirrorTable start_{}; // the device mirror when the open gesture began
     StepSubject open_;

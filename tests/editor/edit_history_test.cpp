@@ -245,6 +245,24 @@ TEST_F(HistoryTest, KeepsAtMostFiveHundredSteps) {
     EXPECT_EQ(Device(0, 12), 20);
 }
 
+// Large steps are bounded by their values, not only by their count.
+TEST_F(HistoryTest, ManyLargeStepsKeepMemoryBounded) {
+    ParameterStore& store = SessionTestAccess::Store(p.session);
+    const int steps = 30;
+    for (int i = 1; i <= steps; ++i) {
+        core.Do(intent::BeginGesture{GestureKind::FileLoad});
+        for (int m = 0; m <= EditHistory::LastRecordedModule; ++m) {
+            for (int s = 0; s < SlotRoom; ++s) {
+                store.SetDeviceValue(MakeAddr(m, s), store.DeviceValue(MakeAddr(m, s)) + 1);
+            }
+        }
+        core.Do(intent::EndGesture{});
+    }
+    const int perStep = (EditHistory::LastRecordedModule + 1) * SlotRoom;
+    EXPECT_EQ(core.History().NextUndo()->Changes, perStep);
+    EXPECT_EQ(core.History().UndoSteps(), static_cast<int>(EditHistory::MaxChanges) / perStep);
+}
+
 // A/B: the first switch keeps the channel as A and shows the same as B; the user's
 // tweaks then go into B, and each switch sends only the slots that differ.
 TEST_F(HistoryTest, AbSwitchSendsOnlyDifferingSlotsAndReturns) {
