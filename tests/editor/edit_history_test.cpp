@@ -2,6 +2,7 @@
 #include "sonavel/editor/editor_core.h"
 
 #include "sonavel/files/file_format.h"
+#include "sonavel/link/send_path.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
 #include "tests/common/fake_processor_session.h"
@@ -232,6 +233,19 @@ TEST_F(HistoryTest, RecallAndLinkLossClearTheHistory) {
         p.session.Input().HoldTimerTimer();
     }
     ASSERT_FALSE(p.session.Online());
+    EXPECT_FALSE(core.History().CanUndo());
+}
+
+// The pitch the processor reports during a gesture is not the user's change.
+TEST_F(HistoryTest, ProcessorReportedPitchIsNotRecorded) {
+    SessionTestAccess::Store(p.session).SetDeviceValue(MakeAddr(0, 3), 5);
+    core.Do(intent::BeginGesture{GestureKind::SliderDrag});
+    for (int i = 0; i < 3 * TicksPerSecond; ++i) { // status polls answered: pitch 0
+        p.session.Input().HoldTimerTimer();
+        Drain();
+    }
+    ASSERT_EQ(Device(0, 3), 0);
+    core.Do(intent::EndGesture{});
     EXPECT_FALSE(core.History().CanUndo());
 }
 
