@@ -42,6 +42,14 @@ void EditorCore::AbWatch::LinkChanged(const LinkView& view) {
 
 // The A/B switch is not a step of the history: an undo of it would leave the two
 // snapshots out of step with what the processor holds.
+// While the link reads or writes a whole set, single values are not sent: an undo
+// or a switch then would change the stores alone.
+bool EditorCore::TransferRunning() const {
+    const LinkText l = session_.View().Label;
+    return !session_.Online() &&
+           (l == LinkText::Linking || l == LinkText::Loading || l == LinkText::Downloading);
+}
+
 bool EditorCore::StartAb() {
     // The outputs are locked in automatic mode.
     if (Page.CurrentModule == OutputPageModule && ManualMode == 0) {
@@ -146,9 +154,15 @@ Outcome EditorCore::Do(const Intent& i) {
                 history_.End();
                 return Outcome::Done;
             },
-            [&](const intent::Undo&) { return history_.Undo() ? Outcome::Sent : Outcome::Nothing; },
-            [&](const intent::Redo&) { return history_.Redo() ? Outcome::Sent : Outcome::Nothing; },
-            [&](const intent::AbSwitch&) { return Switch(); },
+            [&](const intent::Undo&) {
+                return !TransferRunning() && history_.Undo() ? Outcome::Sent : Outcome::Nothing;
+            },
+            [&](const intent::Redo&) {
+                return !TransferRunning() && history_.Redo() ? Outcome::Sent : Outcome::Nothing;
+            },
+            [&](const intent::AbSwitch&) {
+                return TransferRunning() ? Outcome::Nothing : Switch();
+            },
             [&](const intent::AbCopy&) {
                 if (!StartAb()) {
                     return Outcome::Nothing;

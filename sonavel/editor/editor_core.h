@@ -69,6 +69,7 @@ private:
     // Starts the comparison on the shown channel unless it runs; false where the
     // channel cannot be compared (no curve, or outputs locked in automatic mode).
     bool StartAb();
+    bool TransferRunning() const;
     Outcome Switch();
     void EndAb();
 

@@ -193,6 +193,7 @@ TEST_F(HistoryTest, AFileLoadIsUndoneAsABulkWrite) {
     core.Do(intent::BeginGesture{GestureKind::FileLoad});
     ASSERT_TRUE(p.session.LoadFile(FileKind::Param, path, buffer).Ok());
     core.Do(intent::EndGesture{});
+    EXPECT_EQ(core.Do(intent::Undo{}), Outcome::Nothing) << "not while the load is written";
     Sent();
     ASSERT_EQ(core.History().UndoSteps(), 1);
     EXPECT_GT(core.History().NextUndo()->Changes, EditorSession::ComfortableQueue);
