@@ -298,6 +298,19 @@ TEST_F(EditorE2e, AbSwitchTwiceLeavesTheSimulatorAsItWas) {
     other->SetPosition(other->Position() - 9);
     ASSERT_TRUE(WaitIdle());
     const MirrorTable b = session.Store().DeviceMirror();
+    // The log lines of the two changes follow their answers.
+    const auto logged = [this](int slot, int value) {
+        for (const QJsonObject& o : Received()) {
+            if (o.value("kind").toString() == "write" && o.value("module").toInt() == 3 &&
+                o.value("slot").toInt() == slot && o.value("value").toInt() == value) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int otherSlot = EqSlot(3, 4, 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logged(gainSlot, a + 25) && logged(otherSlot, b[3][otherSlot]); }, 5000));
     const auto writesBefore = Received().size();
 
     window->RunAb(ui::TForm1::AbAction::Switch); // A
@@ -307,15 +320,21 @@ TEST_F(EditorE2e, AbSwitchTwiceLeavesTheSimulatorAsItWas) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(gain->Position(), a + 25);
 
-    QTest::qWait(50);
-    const auto all = Received();
+    // The log line of a write follows its answer: wait for the four.
     std::vector<int> written;
-    for (std::size_t i = writesBefore; i < all.size(); ++i) {
-        if (all[i].value("kind").toString() == "write" && all[i].value("module").toInt() != 30) {
-            EXPECT_EQ(all[i].value("module").toInt(), 3);
-            written.push_back(all[i].value("slot").toInt());
+    const auto collect = [&] {
+        written.clear();
+        const auto all = Received();
+        for (std::size_t i = writesBefore; i < all.size(); ++i) {
+            if (all[i].value("kind").toString() == "write" &&
+                all[i].value("module").toInt() != 30) {
+                EXPECT_EQ(all[i].value("module").toInt(), 3);
+                written.push_back(all[i].value("slot").toInt());
+            }
         }
-    }
+        return written.size() >= 4;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(collect, 5000));
     EXPECT_EQ(written.size(), 4U) << "each switch writes the two differing slots only";
     EXPECT_NE(std::find(written.begin(), written.end(), gainSlot), written.end());
 

@@ -40,6 +40,15 @@ protected:
     }
     EqCurveEditor& Curve() { return window->View()->Editor(); }
     QToolButton* Button(const char* name) { return Find<QToolButton>(name); }
+    // The window's tick has given the button this tooltip (the bound only guards a hang).
+    bool ShowsTip(const char* name, const QString& tip) {
+        QToolButton* b = Button(name);
+        const bool shown = QTest::qWaitFor([&] { return b->toolTip() == tip; }, 2000);
+        if (!shown) {
+            ADD_FAILURE() << name << " shows " << b->toolTip().toStdString();
+        }
+        return shown;
+    }
     // Clicks a title strip button once the window's tick has enabled it.
     void Click(const char* name) {
         QToolButton* b = Button(name);
@@ -172,8 +181,7 @@ TEST_F(HistoryTest, FileLoadUndoesAndARecallClears) {
     Sent();
     ASSERT_EQ(Device(3, 20), before[3][20] + 2);
     window->Translate(ui::English);
-    QApplication::processEvents();
-    EXPECT_EQ(Button("UndoBtn")->toolTip(), "Undo: file load (375 values)");
+    EXPECT_TRUE(ShowsTip("UndoBtn", "Undo: file load (375 values)"));
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     for (const std::string& f : Sent()) {
@@ -187,13 +195,12 @@ TEST_F(HistoryTest, FileLoadUndoesAndARecallClears) {
             EXPECT_EQ(Device(m, s), before[m][s]) << m << "/" << s;
         }
     }
-    EXPECT_TRUE(Button("RedoBtn")->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Button("RedoBtn")->isEnabled(); }, 2000));
 
     session.RecallPreset(PresetList::A, 1);
     Sent();
-    QApplication::processEvents();
     EXPECT_FALSE(editor->Core().History().CanRedo());
-    EXPECT_FALSE(Button("UndoBtn")->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Button("UndoBtn")->isEnabled(); }, 2000));
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_TRUE(Sent().empty());
 }
@@ -212,11 +219,8 @@ TEST_F(HistoryTest, TooltipsDescribeTheStepInBothLanguages) {
     };
     for (const auto& c : cases) {
         window->Translate(c.Language);
-        QApplication::processEvents();
-        window->View()->Editor().Timer1Timer();
-        QTest::qWait(30);
-        EXPECT_EQ(Button("UndoBtn")->toolTip(), QString::fromUtf8(c.Undo));
-        EXPECT_EQ(Button("RedoBtn")->toolTip(), QString::fromUtf8(c.Redo));
+        EXPECT_TRUE(ShowsTip("UndoBtn", QString::fromUtf8(c.Undo)));
+        EXPECT_TRUE(ShowsTip("RedoBtn", QString::fromUtf8(c.Redo)));
     }
 }
 
@@ -232,7 +236,6 @@ TEST_F(HistoryTest, AbSwitchSendsOnlyDifferencesAndDrawsTheOtherCurve) {
     const int gain = Device(3, EqSlot(3, 4, 2));
     Find<Slider>("MicEQGainBar5")->SetPosition(gain - 30);
     Sent();
-    QTest::qWait(30);
     const std::vector<QPointF> same = Curve().Ghost();
     ASSERT_FALSE(same.empty()) << "the other slot is drawn while comparing";
 
@@ -244,9 +247,8 @@ TEST_F(HistoryTest, AbSwitchSendsOnlyDifferencesAndDrawsTheOtherCurve) {
     EXPECT_EQ(Sent(), Frames{At(3, EqSlot(3, 4, 2), gain - 30)});
 
     Navigate(0);
-    QTest::qWait(30);
     EXPECT_FALSE(editor->Core().Ab().On());
-    EXPECT_TRUE(Curve().Ghost().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Curve().Ghost().empty(); }, 2000));
     EXPECT_EQ(Device(3, EqSlot(3, 4, 2)), gain - 30) << "ended with the channel as shown";
 }
 
