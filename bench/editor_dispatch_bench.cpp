@@ -1,5 +1,6 @@
 // Editor dispatch costs on the real main window: one slider step from its key
 // event to the frame handed to the transport, and one refresh of the largest pages.
+#include "sonavel/eq/eq_points.h"
 #include "sonavel/link/link_input.h"
 #include "sonavel/model/tables.h"
 #include "sonavel/session/editor_session.h"
@@ -126,6 +127,69 @@ void BM_RefreshPage(benchmark::State& state) {
 }
 // Microphone (20 bands), music (15 bands), main output.
 BENCHMARK(BM_RefreshPage)->Arg(2)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// Acknowledges everything queued until the link is idle again; gives the units written.
+int Drain(OnlineEditor& e) {
+    int units = e.Answer();
+    for (int i = 0; i < 5000 && !e.session.Idle(); ++i) {
+        e.session.Input().HoldTimerTimer();
+        units += e.Answer();
+    }
+    return units;
+}
+
+// A/B on the largest channel (microphone 1: 20 bands and both filters, every slot
+// different between A and B): from the press to the last frame queued, and with the
+// page and the curve redrawn after it.
+void BM_AbSwitch(benchmark::State& state) {
+    OnlineEditor& e = Shared();
+    const bool redraw = state.range(0) != 0;
+    e.Navigate(2);
+    EditorCore& core = e.window->Core();
+    core.Do(intent::AbEnd{});
+    // A: flat bands, both filters on; B: every band and filter slot another valid value.
+    const int m = core.Page.CurrentModule;
+    e.dispatch->ResetEq(m);
+    const ChannelLayout layout = ChannelLayoutOf(m);
+    const auto device = [&](int slot) {
+        return ParameterStore::ToDeviceAddress(core.Sel(), MakeAddr(m, slot));
+    };
+    e.session.WriteDeviceValues({{device(layout.HighPassSlot), 1},
+                                 {device(layout.HighPassSlot + 1), 40},
+                                 {device(layout.LowPassSlot), 1},
+                                 {device(layout.LowPassSlot + 1), 300}});
+    Drain(e);
+    core.Do(intent::AbSwitch{}); // A kept, B shown
+    std::vector<DeviceValue> b;
+    for (int band = 0; band < layout.Bands; ++band) {
+        for (int k = 0; k < 5; ++k) {
+            const ModuleAddr a = device(EqSlot(m, band, k));
+            b.push_back({a, e.session.Store().DeviceValue(a) + 1});
+        }
+    }
+    for (const int slot : {layout.HighPassSlot, layout.HighPassSlot + 1, layout.LowPassSlot,
+                           layout.LowPassSlot + 1}) {
+        b.push_back({device(slot), e.session.Store().DeviceValue(device(slot)) + 1});
+    }
+    e.session.WriteDeviceValues(b);
+    Drain(e);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        if (redraw) {
+            e.window->RunAb(ui::TForm1::AbAction::Switch);
+        } else {
+            core.Do(intent::AbSwitch{});
+        }
+        state.PauseTiming();
+        frames += Drain(e);
+        state.ResumeTiming();
+    }
+    core.Do(intent::AbEnd{});
+    state.SetLabel(redraw ? "with page and curve redraw" : "to the queue");
+    state.counters["frames_per_switch"] =
+        benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_AbSwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RefreshAllPages(benchmark::State& state) {
     OnlineEditor& e = Shared();

@@ -9,6 +9,69 @@
 
 namespace dq5 {
 
+namespace {
+constexpr int AllEqModules = 100;   // ResetEq of every channel
+constexpr int OutputPageModule = 8; // the output page's editor rows
+} // namespace
+
+EditorCore::EditorCore(EditorSession& session) : session_(session), history_(session) {
+    session_.AddObserver(abWatch_);
+}
+
+EditorCore::~EditorCore() {
+    session_.RemoveObserver(abWatch_);
+}
+
+void EditorCore::EndAb() {
+    if (ab_.On()) {
+        ab_.End();
+        ++abGeneration_;
+    }
+}
+
+void EditorCore::AbWatch::ValuesChanged(const ValuesChange& change) {
+    if (change.Cause == ChangeCause::TransferDone && change.Read) {
+        core.EndAb();
+    }
+}
+
+void EditorCore::AbWatch::LinkChanged(const LinkView& view) {
+    if (view.Ended == LinkEnd::LinkLost || view.Ended == LinkEnd::TransferGivenUp) {
+        core.EndAb();
+    }
+}
+
+// The A/B switch is not a step of the history: an undo of it would leave the two
+// snapshots out of step with what the processor holds.
+// While the link reads or writes a whole set, single values are not sent: an undo
+// or a switch then would change the stores alone.
+bool EditorCore::TransferRunning() const {
+    const LinkText l = session_.View().Label;
+    return !session_.Online() &&
+           (l == LinkText::Linking || l == LinkText::Loading || l == LinkText::Downloading);
+}
+
+bool EditorCore::StartAb() {
+    // The outputs are locked in automatic mode.
+    if (Page.CurrentModule == OutputPageModule && ManualMode == 0) {
+        return false;
+    }
+    if (!ab_.On() && !ab_.Start(Page.CurrentModule, Sel(), Store())) {
+        return false;
+    }
+    return true;
+}
+
+Outcome EditorCore::Switch() {
+    if (!StartAb()) {
+        return Outcome::Nothing;
+    }
+    const std::vector<DeviceValue> values = ab_.Switch(Store());
+    session_.WriteDeviceValues(values);
+    ++abGeneration_;
+    return Outcome::Sent;
+}
+
 const ParameterStore& EditorCore::Store() const {
     return session_.Store();
 }
@@ -35,7 +98,11 @@ Outcome EditorCore::Do(const Intent& i) {
                     s.KeepEditorValue(v.Address, v.Value);
                     return Outcome::Stored;
                 }
+                history_.Begin(GestureKind::Value);
+                history_.Note(v.Address, ParameterStore::ToDeviceAddress(Sel(), v.Address),
+                              v.Value);
                 s.SendDatatoMCU(v.Address, v.Value);
+                history_.End();
                 return Outcome::Sent;
             },
             [&](const intent::KeepValue& v) {
@@ -47,11 +114,21 @@ Outcome EditorCore::Do(const Intent& i) {
                 return Outcome::Stored;
             },
             [&](const intent::ResetEq& r) {
+                // Every channel at once is the start-up's flat set, not the user's.
+                const bool users = r.Module != AllEqModules;
+                if (users) {
+                    history_.Begin(GestureKind::ResetEq);
+                }
                 s.ResetEq(r.Module);
+                if (users) {
+                    history_.End();
+                }
                 return Outcome::Sent;
             },
             [&](const intent::CopyChannel& c) {
+                history_.Begin(GestureKind::CopyChannel);
                 s.CopyChannel(c.Module, c.NavTag);
+                history_.End();
                 return Outcome::Stored;
             },
             [&](const intent::PullFromDevice&) {
@@ -88,6 +165,38 @@ Outcome EditorCore::Do(const Intent& i) {
             },
             [&](const intent::LoadFile& f) { return FileAction(f.Kind, f.Name, false); },
             [&](const intent::SaveFile& f) { return FileAction(f.Kind, f.Name, true); },
+            [&](const intent::BeginGesture& g) {
+                history_.Begin(g.Kind);
+                return Outcome::Done;
+            },
+            [&](const intent::EndGesture&) {
+                history_.End();
+                return Outcome::Done;
+            },
+            [&](const intent::Undo&) {
+                return !TransferRunning() && history_.Undo() ? Outcome::Sent : Outcome::Nothing;
+            },
+            [&](const intent::Redo&) {
+                return !TransferRunning() && history_.Redo() ? Outcome::Sent : Outcome::Nothing;
+            },
+            [&](const intent::AbSwitch&) {
+                return TransferRunning() ? Outcome::Nothing : Switch();
+            },
+            [&](const intent::AbCopy&) {
+                if (!StartAb()) {
+                    return Outcome::Nothing;
+                }
+                ab_.CopyToOther(Store());
+                ++abGeneration_;
+                return Outcome::Stored;
+            },
+            [&](const intent::AbEnd&) {
+                if (!ab_.On()) {
+                    return Outcome::Nothing;
+                }
+                EndAb();
+                return Outcome::Done;
+            },
         },
         i);
 }
@@ -115,6 +224,10 @@ PageChoice EditorCore::ChoosePage(int tag) {
     Selection sel = Sel();
     const PageChoice c = SelectPage(tag, Page, sel, Store(), ManualMode != 0);
     SetSelection(sel);
+    // Leaving the compared channel ends the comparison with the channel as shown.
+    if (ab_.On() && !ab_.SameChannel(Page.CurrentModule, sel)) {
+        EndAb();
+    }
     return c;
 }
 

@@ -4,6 +4,8 @@
 // change — the page choice on the session's selection, and the intents the windows
 // send. The windows hold one and keep only widgets, layout and the binding.
 
+#include "sonavel/editor/ab_compare.h"
+#include "sonavel/editor/edit_history.h"
 #include "sonavel/editor/editor_intents.h"
 #include "sonavel/editor/page_select.h"
 #include "sonavel/files/param_files.h"
@@ -17,7 +19,8 @@ namespace dq5 {
 class EditorSession;
 class EditorCore {
 public:
-    explicit EditorCore(EditorSession& session) : session_(session) {}
+    explicit EditorCore(EditorSession& session);
+    ~EditorCore();
     EditorCore(const EditorCore&) = delete;
     EditorCore& operator=(const EditorCore&) = delete;
 
@@ -60,11 +63,36 @@ public:
     LineBuffer FileLines;
     FileResult LastFile;
 
+    // Undo and redo of the user's gestures, and the A/B comparison of one channel.
+    const EditHistory& History() const { return history_; }
+    const AbCompare& Ab() const { return ab_; }
+    // Grows whenever the history or the comparison changes (the window's buttons and
+    // the curve's second line follow it).
+    std::uint64_t Generation() const { return history_.Generation() + abGeneration_; }
+
 private:
     void SetSelection(const Selection& sel);
     Outcome FileAction(FileKind kind, const std::string& name, bool save);
+    // Starts the comparison on the shown channel unless it runs; false where the
+    // channel cannot be compared (no curve, or outputs locked in automatic mode).
+    bool StartAb();
+    bool TransferRunning() const;
+    Outcome Switch();
+    void EndAb();
+
+    // The comparison ends when the processor's state is replaced or the link is lost.
+    struct AbWatch : SessionObserver {
+        explicit AbWatch(EditorCore& c) : core(c) {}
+        void ValuesChanged(const ValuesChange& change) override;
+        void LinkChanged(const LinkView& view) override;
+        EditorCore& core;
+    };
 
     EditorSession& session_;
+    EditHistory history_;
+    AbCompare ab_;
+    std::uint64_t abGeneration_ = 0;
+    AbWatch abWatch_{*this};
 };
 
 } // namespace dq5

@@ -3,6 +3,7 @@
 // (a value set, a display's correction, the equaliser reset, a channel copy, the
 // link buttons), and what the core made of it.
 
+#include "sonavel/editor/edit_history.h"
 #include "sonavel/files/file_format.h"
 #include "sonavel/model/address.h"
 #include "sonavel/session/session_events.h"
@@ -68,12 +69,28 @@ struct SaveFile {
     FileKind Kind = FileKind::Param;
     std::string Name;
 };
+// A gesture begins or ends (a drag from press to release, a typed value, a file
+// load): what it changes is undone in one step.
+struct BeginGesture {
+    GestureKind Kind = GestureKind::Value;
+};
+struct EndGesture {};
+struct Undo {};
+struct Redo {};
+// A/B: switch the processor to the other snapshot (starting the comparison on the
+// shown channel), copy the channel into the snapshot not shown, or stop comparing
+// with the channel as shown.
+struct AbSwitch {};
+struct AbCopy {};
+struct AbEnd {};
 } // namespace intent
 
-using Intent = std::variant<intent::SetValue, intent::KeepValue, intent::ShowValue, intent::ResetEq,
-                            intent::CopyChannel, intent::PullFromDevice, intent::Link,
-                            intent::Unlink, intent::Leave, intent::RecallPreset,
-                            intent::StorePreset, intent::LoadFile, intent::SaveFile>;
+using Intent =
+    std::variant<intent::SetValue, intent::KeepValue, intent::ShowValue, intent::ResetEq,
+                 intent::CopyChannel, intent::PullFromDevice, intent::Link, intent::Unlink,
+                 intent::Leave, intent::RecallPreset, intent::StorePreset, intent::LoadFile,
+                 intent::SaveFile, intent::BeginGesture, intent::EndGesture, intent::Undo,
+                 intent::Redo, intent::AbSwitch, intent::AbCopy, intent::AbEnd>;
 
 // What an intent changed.
 enum class Outcome : std::uint8_t {
@@ -81,6 +98,7 @@ enum class Outcome : std::uint8_t {
     Stored,  // the stores changed and nothing goes to the processor
     Done,    // a link or page action was started
     Refused, // nothing was done: offline, or a file refused (see EditorCore::LastFile)
+    Nothing, // nothing to do (no step to undo, no channel to compare)
 };
 
 } // namespace dq5

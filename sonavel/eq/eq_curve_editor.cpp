@@ -111,11 +111,46 @@ void EqCurveEditor::Create(int width, int height) {
     Changed();
 }
 
+void EqCurveEditor::SetGhost(int module, const HighLowData* row) {
+    if (module < 0 || row == nullptr) {
+        if (ghostModule_ < 0) {
+            return;
+        }
+        ghostModule_ = -1;
+    } else {
+        if (module == ghostModule_ && std::equal(ghostRow_.begin(), ghostRow_.end(), row)) {
+            return;
+        }
+        ghostModule_ = module;
+        std::copy_n(row, SlotRoom, ghostRow_.begin());
+    }
+    ComputeGhost();
+    changedAll_ = true;
+    Changed();
+}
+
+void EqCurveEditor::ComputeGhost() {
+    ghost_.clear();
+    if (ghostModule_ < 0) {
+        return;
+    }
+    EqCurve sum{};
+    if (ChannelCurve(ghostModule_, ghostRow_.data(), sum) < 0) {
+        return;
+    }
+    ghost_.reserve(CurvePoints);
+    for (int j = 0; j < CurvePoints; ++j) {
+        ghost_.emplace_back(j * static_cast<double>(geometry_.Width) / CurvePoints,
+                            geometry_.GainToY(sum[static_cast<std::size_t>(j)]));
+    }
+}
+
 void EqCurveEditor::Resize(int width, int height) {
     if (width < 2 || height < 2) {
         return; // nothing to draw on; keep the last picture
     }
     geometry_ = EqGeometry(width, height);
+    ComputeGhost();
     limits_ = DragLimitsFor(geometry_);
     DrawEQGrid(1);
     const int m = CurrentModule();
@@ -261,8 +296,15 @@ bool EqCurveEditor::AuxWithoutTab() const {
 }
 
 void EqCurveEditor::SetDragging(bool on) {
+    const bool was = drag_.Dragging;
+    if (was && !on) {
+        SendDragValues(false); // the drag's last values belong to its step
+    }
     drag_.Dragging = on;
     analyser_.SetDragging(on);
+    if (was != on) {
+        host_.PointGesture(on);
+    }
 }
 
 int EqCurveEditor::BandOfImage(int index) const {

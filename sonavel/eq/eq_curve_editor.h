@@ -119,6 +119,11 @@ public:
     void ToggleAnalyserFrozen() { analyser_.SetFrozen(!analyser_.Frozen()); }
 
     void SetCurveColour(const QColor& c) { curveColour_ = c; }
+    // A second, faint curve: the channel `module` as `row` (165 values) holds it (the
+    // A/B comparison's other slot); module -1 removes it. The view draws it over the
+    // picture.
+    void SetGhost(int module, const HighLowData* row);
+    const std::vector<QPointF>& Ghost() const { return ghost_; }
     QColor CurveColour() const { return curveColour_; }
 
     const QImage& Picture() const { return picture_; }
@@ -193,6 +198,11 @@ private:
 
     DragState drag_;
     LastChange drawn_;
+
+    void ComputeGhost();
+    int ghostModule_ = -1;
+    std::array<HighLowData, SlotRoom> ghostRow_{};
+    std::vector<QPointF> ghost_;
 
     SpectrumAnalyser analyser_;
     std::vector<double> barRows_;

@@ -60,6 +60,9 @@ public:
     virtual void ApplyValue(DragTarget target, ModuleAddr address, double raw) = 0;
     // The step operation on ActiveEdit: 1 up, 11 down.
     virtual void StepActiveEdit(int code) = 0;
+    // A point drag begins (press) or ends (release, its last values sent): what it
+    // changed is one step of the editor's history.
+    virtual void PointGesture(bool /*begins*/) {}
 };
 
 } // namespace dq5

@@ -16,6 +16,8 @@ namespace {
 constexpr int SystemModule = 30;
 constexpr int PanelPasswordLength = 4;
 constexpr int SysPasswordLength = 6;
+constexpr int HintFirstModule = 22;
+constexpr int HintLastModule = 24;
 
 } // namespace
 
@@ -45,8 +47,8 @@ struct EditorSession::Impl : LinkObserver {
         Each([&](SessionObserver& o) { o.ShowMessage(m); });
     }
 
-    void Changed(ModuleAddr first, ModuleAddr last, ChangeCause cause) {
-        const ValuesChange c{first, last, cause};
+    void Changed(ModuleAddr first, ModuleAddr last, ChangeCause cause, bool read = false) {
+        const ValuesChange c{first, last, cause, read};
         Each([&](SessionObserver& o) { o.ValuesChanged(c); });
     }
 
@@ -56,12 +58,12 @@ struct EditorSession::Impl : LinkObserver {
     }
     void SearchStarted() override { unlockStage = 0; }
     void SceneReported(int scene) override { sel.Scene = scene; }
-    void TransferFinished(int firstModule, int lastModule, bool) override {
+    void TransferFinished(int firstModule, int lastModule, bool write) override {
         if (unlockStage == 0) {
             unlockStage = 1;
         }
         Changed(MakeAddr(firstModule, 0), MakeAddr(lastModule, SlotRoom - 1),
-                ChangeCause::TransferDone);
+                ChangeCause::TransferDone, !write);
     }
     void PresetStored(CheckMode uMode) override {
         const PresetList list = uMode == CheckMode::SavedA ? PresetList::A : PresetList::B;
@@ -171,6 +173,33 @@ void EditorSession::CopyChannel(int module, int currentNavTag) {
 void EditorSession::WriteDeviceValue(ModuleAddr deviceAddr, HighLowData value) {
     impl_->lifecycle.Send().SendDeviceValue(deviceAddr, value);
     impl_->Changed(deviceAddr, deviceAddr, ChangeCause::Written);
+}
+
+void EditorSession::WriteDeviceValues(const std::vector<DeviceValue>& values) {
+    if (values.empty()) {
+        return;
+    }
+    LinkLifecycle& l = impl_->lifecycle;
+    const auto [lo, hi] = std::minmax_element(
+        values.begin(), values.end(),
+        [](const DeviceValue& a, const DeviceValue& b) { return a.Addr < b.Addr; });
+    if (l.Send().Queue().Size() + static_cast<int>(values.size()) <= ComfortableQueue) {
+        for (const DeviceValue& v : values) {
+            l.Send().SendDeviceValue(v.Addr, v.Value);
+        }
+    } else {
+        // More than the queue holds without overwriting its newest entries: the
+        // mirror takes them and the link writes the whole set.
+        for (const DeviceValue& v : values) {
+            impl_->store.SetDeviceValue(v.Addr, v.Value);
+        }
+        const bool hintOnly =
+            ModuleOf(lo->Addr) >= HintFirstModule && ModuleOf(hi->Addr) <= HintLastModule;
+        if (l.Online()) {
+            WriteAll(hintOnly ? FileKind::Eq : FileKind::Param);
+        }
+    }
+    impl_->Changed(lo->Addr, hi->Addr, ChangeCause::Written);
 }
 
 bool EditorSession::Idle() const {

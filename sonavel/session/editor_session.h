@@ -23,8 +23,19 @@ class LinkDriver;
 class LinkInput;
 class LinkLifecycle;
 
+// One value at a device address.
+struct DeviceValue {
+    ModuleAddr Addr = 0;
+    HighLowData Value = 0;
+    friend bool operator==(const DeviceValue&, const DeviceValue&) = default;
+};
+
 class EditorSession {
 public:
+    // Values a set may add to the send queue (499 places, the newest overwritten
+    // when full); a larger set goes as the link's bulk write.
+    static constexpr int ComfortableQueue = 300;
+
     EditorSession();
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
@@ -66,6 +77,11 @@ public:
     void CopyChannel(int module, int currentNavTag);
     // A device address as it is, for tools: device mirror, then sent or queued.
     void WriteDeviceValue(ModuleAddr deviceAddr, HighLowData value);
+    // Device addresses as they are, from the editor (an undo, an A/B switch): each
+    // sent like a change while the queue takes them comfortably, otherwise kept in
+    // the device mirror and written with the link's bulk write. Publishes one
+    // Written change over the addresses.
+    void WriteDeviceValues(const std::vector<DeviceValue>& values);
     // Nothing queued, nothing unanswered, no completion step pending, online.
     bool Idle() const;
 

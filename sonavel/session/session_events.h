@@ -23,6 +23,9 @@ struct ValuesChange {
     ModuleAddr First = 0;
     ModuleAddr Last = 0;
     ChangeCause Cause = ChangeCause::Written;
+    // A transfer that read the processor's values (a link's full read, a recall),
+    // not one that wrote the editor's.
+    bool Read = false;
 };
 
 enum class PresetList : std::uint8_t { A, B }; // device modes, EQ presets

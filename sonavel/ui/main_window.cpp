@@ -106,7 +106,10 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
     timer1_->setInterval(10);
-    connect(timer1_, &QTimer::timeout, this, [this] { view_->Timer1Timer(); });
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        view_->Timer1Timer();
+        UpdateHistoryButtons();
+    });
     // 4. Without an input (none built in, or none on the machine) the analyser
     // cannot be switched on.
     view_->Editor().StartAnalyserCapture(setup.AudioInput ? setup.AudioInput() : nullptr);
@@ -461,6 +464,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
                             qobject_cast<QTextEdit*>(w) != nullptr ||
                             qobject_cast<QPlainTextEdit*>(w) != nullptr ||
                             qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+        if (first && w != nullptr && w->window() == this &&
+            HistoryKey(static_cast<QKeyEvent*>(e), focus)) {
+            return true;
+        }
         if (first && !typing && w != nullptr && w->window() == this) {
             switch (static_cast<QKeyEvent*>(e)->key()) {
             case Qt::Key_Q:

@@ -17,10 +17,13 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -161,6 +164,14 @@ public:
     void ActivateEdit(ModuleAddr address) override;
     void ApplyValue(DragTarget target, ModuleAddr address, double raw) override;
     void StepActiveEdit(int code) override;
+    void PointGesture(bool begins) override;
+
+    // Undo, redo and the A/B comparison (main_window_history.cpp): the keys and
+    // buttons carry them out through the editor core, then the page and the curve
+    // show the channel as it now is.
+    enum class AbAction : std::uint8_t { Switch, Copy, End };
+    void UndoStep(bool redo);
+    void RunAb(AbAction action);
 
 signals:
     // The interface language changed (0 English, 1 Chinese): windows outside the
@@ -207,6 +218,14 @@ private:
     void ResolveControls();
     void ApplyBindings();
     void UpdateStripArrows();
+    // Undo, redo and A/B buttons of the title strip; their looks and tooltips follow
+    // the core's history and comparison and the interface language.
+    void BuildHistoryButtons(QWidget* parent, QHBoxLayout* row);
+    void UpdateHistoryButtons();
+    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y; false when the key is not one of them or belongs
+    // to an edit's own uncommitted typing.
+    bool HistoryKey(const QKeyEvent* k, QWidget* focus);
+    void ShowAfterHistory();
     struct Strip;
     void UpdateStrip(const Strip& s);
 
@@ -263,6 +282,9 @@ private:
     TForm6* inputPanel_ = nullptr;
     TForm7* notice_ = nullptr;
 
+    std::uint64_t shownGeneration_ = ~std::uint64_t{0};
+    int shownLanguage_ = -1;
+    bool pointGesture_ = false;
     bool wheelActive_ = false;
     bool shownOnce_ = false;
     bool dragging_ = false;

@@ -157,6 +157,8 @@ void TForm1::BuildTitleStrip() {
     item(menus_[3], "ImportFiltersMenuItem", "导入滤波器…", "Import filters…");
     item(menus_[3], "ExportFiltersMenuItem", "导出滤波器…", "Export filters…");
 
+    row->addSpacing(12);
+    BuildHistoryButtons(title_, row);
     row->addStretch(1);
     const struct {
         const char* Name;

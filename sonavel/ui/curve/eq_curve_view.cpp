@@ -40,6 +40,13 @@ protected:
         for (const QRect& r : e->region()) {
             p.drawImage(r.topLeft(), img, r);
         }
+        // The A/B comparison's other slot, faint and dashed under the live curve's colour.
+        const std::vector<QPointF>& ghost = view_.editor_.Ghost();
+        if (!ghost.empty()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(200, 200, 200, 120), 1.4, Qt::DashLine));
+            p.drawPolyline(ghost.data(), static_cast<int>(ghost.size()));
+        }
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint pos = e->position().toPoint();

@@ -83,6 +83,8 @@ public:
     void MoveSlider(Slider* bar, int position) override;
     void PickItem(DropList* list, int index, bool always);
     void ValueSliderChange(Slider* s);
+    // A slider drag begins (press) or ends (release).
+    void SliderGesture(bool begins);
     void GainSliderChange(Slider* s);
     void PhaseClick(BitmapButton* b);
     // An on/off button of its own slot (the recording mutes).
@@ -165,6 +167,7 @@ private:
     QHash<const Slider*, ControlRole> sliderRoles_;
     QHash<const DropList*, ControlRole> listRoles_;
     DeviceModes* modes_ = nullptr;
+    bool sliderGesture_ = false;
 };
 
 } // namespace dq5::ui

@@ -381,6 +381,8 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
         return;
     }
     const int module = page.CurrentModule;
+    // The copy and the link switch are one step of the history.
+    core_.Do(intent::BeginGesture{GestureKind::CopyChannel});
     if (next != 1 && *view == 1) {
         CopyChannel(module); // leaving the linked view
     }
@@ -390,6 +392,7 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
     if (next == 1) {
         CopyChannel(module);
     }
+    core_.Do(intent::EndGesture{});
     page.CurrentPage = core_.ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
     RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
@@ -588,6 +591,9 @@ void ChangeDispatch::ConnectHandlers() {
         } else if (auto* bar = qobject_cast<Slider*>(w)) {
             if (!sliderRoles_.contains(bar)) {
                 connect(bar, &Slider::Changed, this, &ChangeDispatch::SliderChange);
+                // A whole drag, press to release, is one step of the history.
+                connect(bar, &QSlider::sliderPressed, this, [this] { SliderGesture(true); });
+                connect(bar, &QSlider::sliderReleased, this, [this] { SliderGesture(false); });
             }
             sliderRoles_.insert(bar, role);
         } else if (auto* l = qobject_cast<DropList*>(w)) {

@@ -123,8 +123,9 @@ void ChangeDispatch::ApplyValue(QWidget* control, int step, bool displayOnly, do
         }
         core_.SliderSync = false;
     }
-    // 6. Both mirrors for the band and plain scales.
-    if (NumberOf(scale) <= NumberOf(Scale::BandQ)) {
+    // 6. Both mirrors for the band and plain scales (a user value reaches them with
+    // its send, so the history sees the value from before it).
+    if (displayOnly && NumberOf(scale) <= NumberOf(Scale::BandQ)) {
         core_.Do(intent::KeepValue{address, value});
     }
     // 7.
@@ -154,8 +155,22 @@ void ChangeDispatch::ApplyTypedText(int step) {
     if (!scale) {
         QMessageBox::warning(&w_, QString(), "error");
     }
+    core_.Do(intent::BeginGesture{GestureKind::TypedValue});
     ApplyValue(edit, step, false, ParseValue(scale.value_or(Scale::None), *n));
+    core_.Do(intent::EndGesture{});
     st_.ActiveEditText = edit->text();
+}
+
+void ChangeDispatch::SliderGesture(bool begins) {
+    if (begins == sliderGesture_) {
+        return;
+    }
+    sliderGesture_ = begins;
+    if (begins) {
+        core_.Do(intent::BeginGesture{GestureKind::SliderDrag});
+    } else {
+        core_.Do(intent::EndGesture{});
+    }
 }
 
 void ChangeDispatch::ModeChange(DropList* list) {

@@ -63,7 +63,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(sim::StateToJson(state));
         f.close();
-        StartSim({"--tcp-port", "0", "--listen", "127.0.0.1", "--state", dir.File("state.json")});
+        StartSim({"--tcp-port", "0", "--listen", "127.0.0.1", "--state", dir.File("state.json"),
+                  "--state-out", dir.File("out.json")});
         ASSERT_GT(sim.TcpPort(), 0);
 
         form = std::make_unique<TForm3>(session.Input());
@@ -279,6 +280,73 @@ TEST_F(EditorE2e, ClosingWhileOnlineSendsTheLeavingNoticeBeforeTheProgramEnds) {
         ASSERT_EQ(leaves.size(), before + 1);
         EXPECT_EQ(leaves.back(), 170);
         EXPECT_FALSE(session.Online());
+    }
+}
+
+// A/B on the microphone page against the simulator: each switch writes only the
+// slots in which A and B differ, and two switches leave the simulator as it was.
+TEST_F(EditorE2e, AbSwitchTwiceLeavesTheSimulatorAsItWas) {
+    window->FormMusTabBtnClick(window->Widget(window->Tables().NavigationButtons[2]));
+    auto* gain = Find<Slider>("MicEQGainBar3");
+    auto* other = Find<Slider>("MicEQGainBar5");
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(other, nullptr);
+    const int gainSlot = EqSlot(3, 2, 2);
+    const int a = gain->Position();
+    window->RunAb(ui::TForm1::AbAction::Switch); // A kept, B shown
+    gain->SetPosition(a + 25);
+    other->SetPosition(other->Position() - 9);
+    ASSERT_TRUE(WaitIdle());
+    const MirrorTable b = session.Store().DeviceMirror();
+    // The log lines of the two changes follow their answers.
+    const auto logged = [this](int slot, int value) {
+        for (const QJsonObject& o : Received()) {
+            if (o.value("kind").toString() == "write" && o.value("module").toInt() == 3 &&
+                o.value("slot").toInt() == slot && o.value("value").toInt() == value) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int otherSlot = EqSlot(3, 4, 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logged(gainSlot, a + 25) && logged(otherSlot, b[3][otherSlot]); }, 5000));
+    const auto writesBefore = Received().size();
+
+    window->RunAb(ui::TForm1::AbAction::Switch); // A
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(gain->Position(), a);
+    window->RunAb(ui::TForm1::AbAction::Switch); // B again
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(gain->Position(), a + 25);
+
+    // The log line of a write follows its answer: wait for the four.
+    std::vector<int> written;
+    const auto collect = [&] {
+        written.clear();
+        const auto all = Received();
+        for (std::size_t i = writesBefore; i < all.size(); ++i) {
+            if (all[i].value("kind").toString() == "write" &&
+                all[i].value("module").toInt() != 30) {
+                EXPECT_EQ(all[i].value("module").toInt(), 3);
+                written.push_back(all[i].value("slot").toInt());
+            }
+        }
+        return written.size() >= 4;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(collect, 5000));
+    EXPECT_EQ(written.size(), 4U) << "each switch writes the two differing slots only";
+    EXPECT_NE(std::find(written.begin(), written.end(), gainSlot), written.end());
+
+    ASSERT_EQ(sim.Stop(), 0);
+    QFile out(dir.File("out.json"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const sim::LoadResult r = sim::StateFromJson(out.readAll(), sim::DefaultState());
+    ASSERT_TRUE(r.State.has_value()) << r.Error;
+    for (int s = 0; s < SlotCount[3]; ++s) {
+        EXPECT_EQ(r.State->Value(3, s),
+                  static_cast<std::uint16_t>(b[3][static_cast<std::size_t>(s)]))
+            << "3/" << s;
     }
 }
 
