@@ -212,8 +212,14 @@ Outcome EditorCore::FileAction(FileKind kind, const std::string& name, bool save
                         (name + std::string(FileExtension(kind)));
         return Outcome::Refused;
     }
-    LastFile = save ? session_.SaveFile(kind, *path, FileLines)
-                    : session_.LoadFile(kind, *path, FileLines);
+    if (save) {
+        LastFile = session_.SaveFile(kind, *path, FileLines);
+    } else {
+        // What a load changes is undone as one step.
+        history_.Begin(GestureKind::FileLoad);
+        LastFile = session_.LoadFile(kind, *path, FileLines);
+        history_.End();
+    }
     if (!LastFile.Ok()) {
         return Outcome::Refused;
     }

@@ -42,9 +42,12 @@ int ApplyFilterImport(EditorCore& core, const FilterImport& import) {
     if (!import.Ok()) {
         return 0;
     }
+    // The whole import is one step of the history.
+    core.Do(intent::BeginGesture{GestureKind::FilterImport});
     for (const SlotValue& c : import.Mapping.Changes) {
         core.Do(intent::SetValue{MakeAddr(import.Module, c.Slot), c.Value});
     }
+    core.Do(intent::EndGesture{});
     return static_cast<int>(import.Mapping.Changes.size());
 }
 

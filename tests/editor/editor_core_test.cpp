@@ -140,8 +140,14 @@ TEST(EditorCore, FileIntentsKeepToTheFolder) {
     EXPECT_EQ(core.Do(intent::SaveFile{FileKind::Eq, "Hall"}), Outcome::Stored);
     EXPECT_TRUE(std::filesystem::exists(core.Folders.HintModeDir / "Hall.EQdt"));
     EXPECT_EQ(core.FileLines.size(), 85U);
+    const ModuleAddr a = MakeAddr(22, 5);
+    core.Do(intent::SetValue{a, 77});
     EXPECT_EQ(core.Do(intent::LoadFile{FileKind::Eq, "Hall"}), Outcome::Sent);
     EXPECT_TRUE(core.LastFile.Ok());
+    EXPECT_EQ(core.Store().DeviceValue(a), 0);
+    // The load is one step: undo puts back what it replaced.
+    EXPECT_EQ(core.Do(intent::Undo{}), Outcome::Sent);
+    EXPECT_EQ(core.Store().DeviceValue(a), 77);
     EXPECT_EQ(core.Do(intent::LoadFile{FileKind::Eq, "Missing"}), Outcome::Refused);
     EXPECT_EQ(core.LastFile.Error, FileError::NotFound);
     EXPECT_EQ(core.LastFile.Path, core.Folders.HintModeDir / "Missing.EQdt");

@@ -16,6 +16,16 @@ bool RowIs(const EditorCore& core, int module, const std::array<HighLowData, Slo
     return std::equal(shown, shown + SlotCount[static_cast<std::size_t>(module)], row.begin());
 }
 
+// The processor's side (undo and redo write device values; the window then redraws).
+bool DeviceRowIs(const EditorCore& core, int module, const std::array<HighLowData, SlotRoom>& row) {
+    for (int s = 0; s < SlotCount[static_cast<std::size_t>(module)]; ++s) {
+        if (core.Store().DeviceValue(MakeAddr(module, s)) != row[static_cast<std::size_t>(s)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(FilterImport, PreviewChangesNothingAndOkSendsTheMappedValues) {
     EditorSession session;
     EditorCore core(session);
@@ -29,6 +39,13 @@ TEST(FilterImport, PreviewChangesNothingAndOkSendsTheMappedValues) {
 
     EXPECT_EQ(ApplyFilterImport(core, imp), static_cast<int>(imp.Mapping.Changes.size()));
     EXPECT_TRUE(RowIs(core, 0, imp.After));
+    // One step of the history undoes the whole import, and redo brings it back.
+    EXPECT_TRUE(DeviceRowIs(core, 0, imp.After));
+    EXPECT_EQ(core.Do(intent::Undo{}), Outcome::Sent);
+    EXPECT_TRUE(DeviceRowIs(core, 0, imp.Before));
+    EXPECT_EQ(core.Do(intent::Undo{}), Outcome::Nothing);
+    EXPECT_EQ(core.Do(intent::Redo{}), Outcome::Sent);
+    EXPECT_TRUE(DeviceRowIs(core, 0, imp.After));
     // What is exported now reads back onto the same values.
     const FilterImport again =
         PrepareFilterImport(core, ExportShownFilters(core, AuxBands::Lower), AuxBands::Lower);
