@@ -165,6 +165,14 @@ Outcome EditorCore::Do(const Intent& i) {
             },
             [&](const intent::LoadFile& f) { return FileAction(f.Kind, f.Name, false); },
             [&](const intent::SaveFile& f) { return FileAction(f.Kind, f.Name, true); },
+            [&](const intent::UnlockStep&) {
+                s.RunUnlockStep();
+                return Outcome::Done;
+            },
+            [&](const intent::GiveUp&) {
+                s.GiveUp();
+                return Outcome::Done;
+            },
             [&](const intent::BeginGesture& g) {
                 history_.Begin(g.Kind);
                 return Outcome::Done;

@@ -81,6 +81,10 @@ struct Redo {};
 // shown channel), copy the channel into the snapshot not shown, or stop comparing
 // with the channel as shown.
 struct AbSwitch {};
+// The processor is locked and the page refresh found it so: the unlock step.
+struct UnlockStep {};
+// The user answered the new-version notice: the link is given up.
+struct GiveUp {};
 struct AbCopy {};
 struct AbEnd {};
 } // namespace intent
@@ -90,7 +94,8 @@ using Intent =
                  intent::CopyChannel, intent::PullFromDevice, intent::Link, intent::Unlink,
                  intent::Leave, intent::RecallPreset, intent::StorePreset, intent::LoadFile,
                  intent::SaveFile, intent::BeginGesture, intent::EndGesture, intent::Undo,
-                 intent::Redo, intent::AbSwitch, intent::AbCopy, intent::AbEnd>;
+                 intent::Redo, intent::AbSwitch, intent::AbCopy, intent::AbEnd, intent::UnlockStep,
+                 intent::GiveUp>;
 
 // What an intent changed.
 enum class Outcome : std::uint8_t {

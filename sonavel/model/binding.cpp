@@ -360,6 +360,7 @@ void BindingTables::Fill() {
                           "SysMicStartVol", "SysMusStartVol", "SysEffStartVol"};
     for (int i = 0; i < 6; ++i) {
         barPane(25, 3 + i, vols[i], "0", {}, FormId::VolumePanel);
+        role(std::string(vols[i]) + "Bar", ControlRole::MasterVolume, FormId::VolumePanel);
     }
     example(25, 9);
 

@@ -39,7 +39,7 @@ enum class ControlRole : std::uint8_t {
     PairLink,          // left/right link list: OFF / ON, the pair buttons
     InputChoice,       // a list whose index is sent as it is (input, pitch switch, AUX step)
     PresetList,        // a list of the processor's presets: no band items, sends nothing yet
-    LockList,          // the panel lock list: sends nothing yet
+    LockList,          // the panel lock switch: OFF / ON sent as its index
     Phase,             // phase toggle
     Toggle,            // on/off toggle sent as 0/1 (recording mutes)
     EqThrough,         // EQ-through toggle

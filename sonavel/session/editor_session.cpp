@@ -417,6 +417,10 @@ void EditorSession::RunUnlockStep() {
     }
 }
 
+void EditorSession::GiveUp() {
+    impl_->lifecycle.DisCheckWindow(CheckMode::GiveUp);
+}
+
 LinkInput& EditorSession::Input() {
     return impl_->lifecycle;
 }

@@ -141,6 +141,8 @@ public:
     int UnlockStage() const;
     // The page refresh found the processor locked while UnlockStage is 1.
     void RunUnlockStep();
+    // The user answered the new-version notice: the link is given up (its status reset).
+    void GiveUp();
 
     // What the transport layer hands the link: ticks, received bytes, HID devices.
     LinkInput& Input();

@@ -194,11 +194,9 @@ TForm7::TForm7(QWidget* owner) : FloatingForm("TForm7", "发现新版本", "Find
     v->addWidget(
         Caption(Named(new QLabel(this), "Label2"), "请立即升级", "Please upgrade immediately."));
     auto* row = new QHBoxLayout;
-    // STUB(notice): OK starts the updater, which comes with the notice's own work.
     row->addWidget(Caption(Named(new PlainButton(QString(), this), "RzBmpButton23"), "确认", "OK"));
     auto* cancel =
         Caption(Named(new PlainButton(QString(), this), "RzBmpButton1"), "取消", "Cancel");
-    connect(cancel, &PlainButton::Clicked, this, &QWidget::hide);
     row->addWidget(cancel);
     v->addLayout(row);
 }

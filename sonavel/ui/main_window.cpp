@@ -115,6 +115,7 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     view_->Editor().StartAnalyserCapture(setup.AudioInput ? setup.AudioInput() : nullptr);
 
     ConnectShell();
+    ConnectLock();
     const int minH = state_.ScreenHeight > 780 ? 780 : state_.ScreenHeight - 50;
     setMinimumSize(state_.ScreenWidth / 2, minH);
     // The design size where it fits, else the free area, never below the minimum.

@@ -145,6 +145,13 @@ public:
     void DeviceNumberChanged(const std::string& number) override;
     // The processor is not the expected model: the new-version notice, centred.
     void NewVersionNotice() override;
+    // The processor is locked (main_window_lock.cpp): the music page behind the
+    // unlock box, everything else blocked until its password is typed.
+    void UnlockStep() override;
+    // The unlock box's OK (and Enter in its field).
+    void UnlockClick();
+    // The notice's answers: both give the link up; OK then starts the updater.
+    void NoticeAnswered(bool update);
 
     // EqViewHost.
     int CurrentPage() const override { return core_.Page.CurrentPage; }
@@ -204,6 +211,7 @@ private:
     void FormCreate(const WindowSetup& setup);
     void FormShow();
     void ConnectShell();
+    void ConnectLock();
 
     // The regions and the table's controls (main_window_layout.cpp).
     void BuildTitleStrip();

@@ -437,6 +437,12 @@ void TForm1::AttachPanels(TForm4* sysPanel, TForm5* savePanel, TForm6* inputPane
     savePanel_ = savePanel;
     inputPanel_ = inputPanel;
     notice_ = notice;
+    if (notice != nullptr) {
+        connect(notice->findChild<PlainButton*>("RzBmpButton23"), &PlainButton::Clicked, this,
+                [this] { NoticeAnswered(true); });
+        connect(notice->findChild<PlainButton*>("RzBmpButton1"), &PlainButton::Clicked, this,
+                [this] { NoticeAnswered(false); });
+    }
     const std::pair<FormId, QWidget*> forms[] = {{FormId::VolumePanel, sysPanel},
                                                  {FormId::SavePanel, savePanel},
                                                  {FormId::InputPanel, inputPanel}};

@@ -171,9 +171,14 @@ void ChangeDispatch::ListChange(DropList* l) {
     case ControlRole::DynamicType:
         ModeChange(l);
         break;
+    case ControlRole::LockList:
+        // The panel lock: OFF / ON as the item index (the refresh shows it on the pair).
+        if (l->ItemIndex() >= 0) {
+            Send(Tag(l), l->ItemIndex());
+        }
+        break;
     default:
-        // Preset and lock lists get their handlers with the device modes and the
-        // lock; until then picking an item sends nothing.
+        // The preset lists have their own handlers (the device modes).
         break;
     }
 }
@@ -274,29 +279,43 @@ void ChangeDispatch::MuteClick(BitmapButton* b) {
 }
 
 void ChangeDispatch::MasterVolumeChange(Slider* s) {
-    // The start and maximum sliders live on the volume/system panel.
-    const QString stem = s->objectName().left(s->objectName().indexOf("Normal"));
-    Slider* start = nullptr;
-    Slider* maximum = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (start == nullptr) {
-            start = top->findChild<Slider*>(stem + "StartVolBar");
-        }
-        if (maximum == nullptr) {
-            maximum = top->findChild<Slider*>(stem + "MaxVolBar");
+    // Each channel has a normal slider on the main window and a start and a maximum
+    // slider on the volume/system panel; the slider's place says which one moved.
+    const VolumeKind kind = static_cast<VolumeKind>(PlaceOf(s).value_or(0));
+    const QString name = s->objectName();
+    QString stem = name;
+    for (const char* end : {"NormalVolBar", "StartVolBar", "MaxVolBar"}) {
+        if (name.endsWith(QLatin1String(end))) {
+            stem.chop(static_cast<int>(qstrlen(end)));
         }
     }
-    const bool refreshing = core_.Refreshing;
-    const VolumeOrder o =
-        KeepVolumeOrder(VolumeKind::Normal, s->Position(), start ? start->Position() : 0,
-                        maximum ? maximum->Position() : 80, refreshing);
-    if (!refreshing) {
-        if (start != nullptr && start->Position() != o.Start) {
-            MoveSlider(start, o.Start);
+    Slider* sliders[3] = {}; // normal, start, maximum
+    const char* ends[3] = {"NormalVolBar", "StartVolBar", "MaxVolBar"};
+    for (int i = 0; i < 3; ++i) {
+        sliders[i] = w_.findChild<Slider*>(stem + ends[i]);
+        for (QWidget* p : w_.Panels()) {
+            if (sliders[i] == nullptr && p != nullptr) {
+                sliders[i] = p->findChild<Slider*>(stem + ends[i]);
+            }
         }
-        if (s->Position() != o.Normal) {
-            MoveSlider(s, o.Normal);
-            return; // the move above ran this handler with the kept value
+    }
+    auto position = [](const Slider* b, int fallback) { return b ? b->Position() : fallback; };
+    const bool refreshing = core_.Refreshing;
+    const VolumeOrder o = KeepVolumeOrder(kind, position(sliders[0], 0), position(sliders[1], 0),
+                                          position(sliders[2], 80), refreshing);
+    if (!refreshing) {
+        // Every slider the order moves runs its own handler and sends its own value;
+        // the moved slider itself last, which runs this handler again with its kept value.
+        const int kept[3] = {o.Normal, o.Start, o.Maximum};
+        for (int i = 0; i < 3; ++i) {
+            if (sliders[i] != nullptr && sliders[i] != s && sliders[i]->Position() != kept[i]) {
+                MoveSlider(sliders[i], kept[i]);
+            }
+        }
+        const int own = kept[static_cast<int>(kind)];
+        if (s->Position() != own) {
+            MoveSlider(s, own);
+            return;
         }
     }
     if (auto* pane = qobject_cast<ValuePane*>(w_.Widget(Tables().PartnerAt(Tag(s))))) {

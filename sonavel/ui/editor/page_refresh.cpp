@@ -273,8 +273,10 @@ void ChangeDispatch::RefreshPage(int module) {
         w_.View()->RedrawEQCurve(AllPoints, page.CurrentModule);
     }
     core_.Refreshing = false;
-    // 19. First unlock: the window has no unlock box to hand over to yet, so the stage
-    // is left for it rather than used up with nothing shown.
+    // 19. First refresh of a connection to a locked processor: the unlock box.
+    if (store.UiValue(MakeAddr(30, 4)) == 1) {
+        core_.Do(intent::UnlockStep{});
+    }
 }
 
 void ChangeDispatch::ResetEq(int module) {

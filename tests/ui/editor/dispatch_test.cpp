@@ -11,8 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +315,72 @@ TEST_F(DispatchTest, HandlerMovesSendWithoutTheControlsSignals) {
     for (const auto& [name, spy] : spies) {
         EXPECT_EQ(spy->count(), 0) << name.toStdString();
     }
+}
+
+// The panel's maximum and start sliders keep the order of a channel's volumes: each
+// slider the order moves sends its own value, and the panes follow.
+TEST_F(DispatchTest, PanelVolumeSlidersKeepStartAndNormalAtOrBelowMaximum) {
+    auto* normal = Find<Slider>("SysMusNormalVolBar");
+    auto* start = Find<Slider>("SysMusStartVolBar");
+    auto* maximum = Find<Slider>("SysMusMaxVolBar");
+    ASSERT_TRUE(normal && start && maximum);
+    maximum->SetPosition(80);
+    start->SetPosition(60);
+    normal->SetPosition(70);
+    Sent();
+    maximum->SetPosition(50); // the user lowers the maximum below both
+    const Frames sent = Sent();
+    for (const std::string& f : {At(25, 4, 50), At(25, 7, 50), At(25, 1, 50)}) {
+        EXPECT_NE(std::find(sent.begin(), sent.end(), f), sent.end()) << f;
+    }
+    EXPECT_EQ(start->Position(), 50);
+    EXPECT_EQ(normal->Position(), 50);
+    EXPECT_EQ(Find<ValuePane>("SysMusMaxVolPane")->Caption(), "50");
+
+    start->SetPosition(65); // above the maximum: kept at it, sent once
+    EXPECT_EQ(start->Position(), 50);
+    EXPECT_EQ(Sent(), Frames{At(25, 7, 50)});
+}
+
+TEST_F(DispatchTest, ThePanelLockSwitchSendsItsState) {
+    auto* lock = Find<DropList>("SysLockBox");
+    ASSERT_NE(lock, nullptr);
+    lock->SetItemIndex(1);
+    EXPECT_EQ(Sent(), Frames{At(30, 4, 1)});
+    lock->SetItemIndex(0);
+    EXPECT_EQ(Sent(), Frames{At(30, 4, 0)});
+}
+
+// The new-version notice: either answer gives the link up and hides the notice; OK
+// starts the updater of the interface language from the program folder, or says
+// it is missing.
+TEST_F(DispatchTest, TheNoticeStartsTheUpdaterOfTheInterfaceLanguage) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Flashwell"));
+    const QString updater = dir.filePath("Flashwell/Flashwell-CN");
+    QFile f(updater);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+
+    window->NewVersionNotice();
+    auto* notice = window->Panels()[3];
+    ASSERT_TRUE(notice->isVisible());
+    notice->findChild<ui::PlainButton*>("RzBmpButton23")->Click();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(session.View().Label, LinkText::Offline); // given up
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(updater + ".ran"); }, 10000));
+
+    window->Translate(0); // English: Flashwell-EN, which is not there
+    QString said;
+    QTimer::singleShot(0, [&said] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text();
+            box->accept();
+        }
+    });
+    window->NoticeAnswered(true);
+    EXPECT_EQ(said, "Unable to find the upgrade under the root directory!");
 }
 
 TEST_F(DispatchTest, DisablingSeparateChannelsLinksEveryPairFirst) {

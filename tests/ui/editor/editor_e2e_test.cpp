@@ -59,6 +59,7 @@ protected:
         state.SetValue(25, 0, 10);  // master volumes: mic, music, effect
         state.SetValue(25, 1, 20);
         state.SetValue(25, 2, 30);
+        Prepare(state);
         QFile f(dir.File("state.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(sim::StateToJson(state));
@@ -93,6 +94,9 @@ protected:
         form.reset();
     }
 
+    // The simulator's state before it starts, for fixtures of their own.
+    virtual void Prepare(sim::SimState& /*state*/) {}
+
     bool WaitIdle() {
         return QTest::qWaitFor([this] { return session.Idle(); }, 5000);
     }
@@ -120,6 +124,35 @@ protected:
     ui::TForm1* window = nullptr;
     ui::ChangeDispatch* dispatch = nullptr;
 };
+
+// A processor with its panel lock on (panel password 1234, the simulator's default).
+class LockedE2e : public EditorE2e {
+protected:
+    void Prepare(sim::SimState& state) override { state.SetValue(30, 4, 1); }
+};
+
+TEST_F(LockedE2e, TheUnlockBoxBlocksThePagesUntilThePanelPassword) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->UnlockBoxVisible(); }, 10000));
+    EXPECT_EQ(window->ShownPageIndex(), 0);
+    EXPECT_FALSE(window->findChild<QWidget*>("FormPageItem")->isEnabled());
+    const auto& t = window->Tables();
+    window->FormMusTabBtnClick(window->Widget(t.NavigationButtons[2])); // microphone: blocked
+    EXPECT_EQ(window->ShownPageIndex(), 0);
+
+    auto* edit = Find<ui::EditBox>("PanelPassWordEdit");
+    QTest::keyClicks(edit, "12a35"); // letters are not taken
+    EXPECT_EQ(edit->text(), "1235");
+    window->UnlockClick();
+    EXPECT_TRUE(window->UnlockBoxVisible()); // wrong: no message, the box stays
+    EXPECT_TRUE(edit->text().isEmpty());
+
+    QTest::keyClicks(edit, "1234");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(window->UnlockBoxVisible());
+    EXPECT_TRUE(window->findChild<QWidget*>("FormPageItem")->isEnabled());
+    window->FormMusTabBtnClick(window->Widget(t.NavigationButtons[2]));
+    EXPECT_NE(window->ShownPageIndex(), 0);
+}
 
 TEST_F(EditorE2e, ReadShowsTheSimulatorsValuesOnTheMusicPage) {
     EXPECT_EQ(Find<ui::EditBox>("MusGainEdit1")->text(), "6.0dB");

@@ -63,14 +63,17 @@ TEST_F(WindowLookTest, RightLevelFollowsTheMainOutputButtons) {
 
 // With no unlock box to show yet, a locked processor's first refresh leaves the
 // unlock stage where it was.
-TEST_F(WindowLookTest, LockedProcessorKeepsTheUnlockStage) {
+// The first refresh of a locked processor's connection uses up the unlock stage once
+// and shows the box; navigation waits for it.
+TEST_F(WindowLookTest, LockedProcessorShowsTheUnlockBoxOnce) {
     ASSERT_EQ(session.UnlockStage(), 1);
     Store().SetDeviceValue(MakeAddr(30, 4), 1);
     Store().SetUiValue(MakeAddr(30, 4), 1);
     dispatch->RefreshPage(100);
+    EXPECT_EQ(session.UnlockStage(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->UnlockBoxVisible(); }, 2000));
     Navigate(2);
-    EXPECT_EQ(session.UnlockStage(), 1);
-    EXPECT_FALSE(window->UnlockBoxVisible());
+    EXPECT_EQ(window->ShownPageIndex(), 0);
 }
 
 } // namespace
