@@ -3,11 +3,11 @@
 #include "tools/dq5ctl/ctl_commands.h"
 
 #include "sonavel/eq/filter_mapping.h"
-#include "sonavel/ui/filter_text_messages.h"
 #include "sonavel/files/file_format.h"
 #include "sonavel/files/param_files.h"
 #include "sonavel/model/scales.h"
 #include "sonavel/model/tables.h"
+#include "sonavel/ui/filter_text_messages.h"
 #include "tools/dq5ctl/ctl_io.h"
 #include "tools/dq5ctl/ctl_session.h"
 
@@ -144,13 +144,8 @@ int ReadParamFile(const QString& path, int module, DecodedFile& d) {
                                    : "eq: modules 0-21 are in .Nddt files");
     }
     std::string bytes;
-    if (const FileResult r = ReadBytes(path, bytes); !r.Ok()) {
-        return FileFailure(path, r);
-    }
-    ParameterStore scratch;
-    LineBuffer lines;
-    if (const FileResult r = LoadFileBytes(*kind, bytes, lines, scratch); !r.Ok()) {
-        return FileFailure(path, r);
+    if (const int code = ReadCheckedFile(path, *kind, bytes); code != ExitOk) {
+        return code;
     }
     if (const FileResult r = DecodeFileBytes(kind, bytes, d); !r.Ok()) {
         return FileFailure(path, r);

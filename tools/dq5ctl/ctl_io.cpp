@@ -3,6 +3,7 @@
 
 #include "sonavel/files/file_messages.h"
 #include "sonavel/files/param_files.h"
+#include "sonavel/model/parameter_store.h"
 #include "sonavel/model/tables.h"
 #include "tools/dq5ctl/ctl_session.h"
 
@@ -123,6 +124,18 @@ FileResult WriteBytes(const QString& path, const QByteArray& bytes) {
     return WriteParamFileBytes(
         path.toStdString(),
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+int ReadCheckedFile(const QString& path, FileKind kind, std::string& bytes) {
+    if (const FileResult r = ReadBytes(path, bytes); !r.Ok()) {
+        return FileFailure(path, r);
+    }
+    ParameterStore scratch;
+    LineBuffer lines;
+    if (const FileResult r = LoadFileBytes(kind, bytes, lines, scratch); !r.Ok()) {
+        return FileFailure(path, r);
+    }
+    return ExitOk;
 }
 
 } // namespace dq5::ctl

@@ -37,6 +37,9 @@ std::optional<FileKind> KindOf(const QString& path);
 
 // The whole file, through the files library (its errors name the file and the reason).
 FileResult ReadBytes(const QString& path, std::string& bytes);
+// The whole file of `kind`, checked as a load checks it before anything is touched;
+// ExitOk, or the failure said on stderr with its exit code.
+int ReadCheckedFile(const QString& path, FileKind kind, std::string& bytes);
 // Standard output for "-"; otherwise the files library's safe write.
 FileResult WriteBytes(const QString& path, const QByteArray& bytes);
 

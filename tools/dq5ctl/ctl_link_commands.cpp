@@ -334,16 +334,9 @@ int CmdLoad(const TransportChoice& t, const QStringList& args) {
         return UsageError("the file name must end in .Nddt or .EQdt");
     }
     std::string bytes;
-    if (const FileResult r = ReadBytes(path, bytes); !r.Ok()) {
-        return FileFailure(path, r);
-    }
-    {
-        // Check the whole file before touching the processor.
-        ParameterStore scratch;
-        LineBuffer lines;
-        if (const FileResult r = LoadFileBytes(*kind, bytes, lines, scratch); !r.Ok()) {
-            return FileFailure(path, r);
-        }
+    // The whole file is checked before the processor is touched.
+    if (const int code = ReadCheckedFile(path, *kind, bytes); code != ExitOk) {
+        return code;
     }
     // The write sends modules 0-28: 22-28 come from the processor's own values.
     std::vector<int> plan;
