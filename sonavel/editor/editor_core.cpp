@@ -1,6 +1,7 @@
 // The editor core: page choice on the session's selection and the windows' intents.
 #include "sonavel/editor/editor_core.h"
 
+#include "sonavel/editor/access_rules.h"
 #include "sonavel/editor/preset_rules.h"
 #include "sonavel/model/parameter_store.h"
 #include "sonavel/session/editor_session.h"
@@ -172,6 +173,22 @@ Outcome EditorCore::Do(const Intent& i) {
             [&](const intent::GiveUp&) {
                 s.GiveUp();
                 return Outcome::Done;
+            },
+            [&](const intent::ChangePanelPassword& p) {
+                if (p.Text.size() != PanelPasswordLength ||
+                    DigitsOnly(p.Text, PanelPasswordLength) != p.Text) {
+                    return Outcome::Refused;
+                }
+                s.ChangePanelPassword(p.Text);
+                return Outcome::Sent;
+            },
+            [&](const intent::ChangeSysPassword& p) {
+                if (p.Text.size() != SysPasswordLength ||
+                    DigitsOnly(p.Text, SysPasswordLength) != p.Text) {
+                    return Outcome::Refused;
+                }
+                s.ChangeSysPassword(p.Text);
+                return Outcome::Sent;
             },
             [&](const intent::BeginGesture& g) {
                 history_.Begin(g.Kind);

@@ -57,6 +57,8 @@ public:
     bool Refreshing = false;
     // A slider is being moved to match its edit or pane: its own handler holds back.
     bool SliderSync = false;
+    // The operating-mode buttons are at work: the curve waits for their own redraw.
+    bool RedrawSuspended = false;
     // The PC's folders of parameter and EQ files, the working lines of the last file
     // load or save (the log shows them) and how that file went.
     FileFolders Folders;

@@ -85,6 +85,14 @@ struct AbSwitch {};
 struct UnlockStep {};
 // The user answered the new-version notice: the link is given up.
 struct GiveUp {};
+// A new panel password (four digits) or administrator password (six digits), checked
+// and confirmed by the user; refused when it has not the length the processor keeps.
+struct ChangePanelPassword {
+    std::string Text;
+};
+struct ChangeSysPassword {
+    std::string Text;
+};
 struct AbCopy {};
 struct AbEnd {};
 } // namespace intent
@@ -95,7 +103,7 @@ using Intent =
                  intent::Leave, intent::RecallPreset, intent::StorePreset, intent::LoadFile,
                  intent::SaveFile, intent::BeginGesture, intent::EndGesture, intent::Undo,
                  intent::Redo, intent::AbSwitch, intent::AbCopy, intent::AbEnd, intent::UnlockStep,
-                 intent::GiveUp>;
+                 intent::GiveUp, intent::ChangePanelPassword, intent::ChangeSysPassword>;
 
 // What an intent changed.
 enum class Outcome : std::uint8_t {

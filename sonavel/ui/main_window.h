@@ -160,7 +160,7 @@ public:
     int OutputSelect() const override;
     bool EqPassLabelVisible() const override;
     int AuxTabIndex() const override;
-    bool RedrawSuspended() const override { return false; }
+    bool RedrawSuspended() const override { return core_.RedrawSuspended; }
     std::string PointLabelCaption(int pageKind, int index) const override;
     bool AuxPointLabelsTransparent() const override { return false; }
     int CurrentPoint(int pageKind) const override;

@@ -2,6 +2,7 @@
 #include "sonavel/ui/editor/build_editor.h"
 
 #include "sonavel/session/editor_session.h"
+#include "sonavel/ui/editor/access_controls.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/editor/device_modes.h"
 #include "sonavel/ui/forms.h"
@@ -23,6 +24,7 @@ Editor::Editor(EditorSession& session, const WindowSetup& setup)
     dispatch_->ConnectHandlers();
     modes_ = new DeviceModes(*main_, *core_);
     dispatch_->SetDeviceModes(modes_);
+    access_ = new AccessControls(*main_, *sysPanel_, *core_);
     QObject::connect(main_.get(), &TForm1::FileListsWanted, modes_, [this] {
         modes_->FillFileList(FileKind::Param);
         modes_->FillFileList(FileKind::Eq);

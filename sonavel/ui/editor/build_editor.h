@@ -13,6 +13,7 @@ class EditorSession;
 
 namespace dq5::ui {
 
+class AccessControls;
 class ChangeDispatch;
 class DeviceModes;
 class TForm4;
@@ -31,6 +32,7 @@ public:
     TForm1& Main() { return *main_; }
     ChangeDispatch& Dispatch() { return *dispatch_; }
     DeviceModes& Modes() { return *modes_; }
+    AccessControls& Access() { return *access_; }
     TForm4& SysPanel() { return *sysPanel_; }
     TForm5& SavePanel() { return *savePanel_; }
     TForm6& InputPanel() { return *inputPanel_; }
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<TForm7> notice_;
     ChangeDispatch* dispatch_ = nullptr; // a child of the main window
     DeviceModes* modes_ = nullptr;       // a child of the main window
+    AccessControls* access_ = nullptr;   // a child of the main window
 };
 
 // Windows in their order: main window (listening to the session), volume/system

@@ -108,6 +108,8 @@ public:
     void SpectrumClick(BitmapButton* b);
     // Automatic / manual buttons: draws both, sends the mode, locks the output page.
     void ModeButtonClick(BitmapButton* b);
+    // A scene chosen: manual mode first, then the scene, and the page redrawn.
+    void SceneButtonClick(BitmapButton* b);
     // The link button (LinkBtn) and the link menu's two items.
     void LinkButtonClick();
     void LinkMenuClick(bool link);

@@ -493,6 +493,12 @@ void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
             SetPlace(on, 1);
         }
         const int number = ButtonAction(b, ButtonKind::SwitchPair);
+        if (p.Address == MakeAddr(30, 8)) {
+            // One choice per administrator entry; the pressed button keeps its look.
+            if (QWidget* g = Named("SysUserMangerGrop")) {
+                g->setEnabled(false);
+            }
+        }
         if (p.Address == MakeAddr(30, 3) && number == 1 && !core_.Refreshing) {
             // One channel for both sides: the processor links every pair first.
             Send(8, 1);
@@ -538,10 +544,14 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
     if (b == nullptr) {
         return;
     }
+    // The output page's controls change under the mode; the curve waits for the
+    // one redraw at the end.
+    core_.RedrawSuspended = true;
     const int manual = ButtonAction(b, ButtonKind::OperatingMode);
     Send(Tag(b), manual);
     core_.ManualMode = manual;
     SetOutputEditable(manual == 1);
+    core_.RedrawSuspended = false;
     if (w_.View() != nullptr) {
         // Automatic mode greys the curve only where it locks the page: the main output.
         const bool grey = manual == 0 && core_.Page.CurrentPage / 256 == 8;
@@ -551,6 +561,19 @@ void ChangeDispatch::ModeButtonClick(BitmapButton* b) {
             RedrawCurve(AllPoints);
         }
     }
+}
+
+void ChangeDispatch::SceneButtonClick(BitmapButton* b) {
+    const int scene = b->objectName() == "DiscoModeBtn" ? 1 : 0;
+    core_.ChangeSelection([&](Selection& sel) { sel.Scene = scene; });
+    // A scene is a manual choice: the processor leaves automatic mode first.
+    ModeButtonClick(qobject_cast<BitmapButton*>(Named("ManulModeBtn")));
+    Send(MakeAddr(0, 86), scene);
+    PageState& page = core_.Page;
+    page.CurrentPage = core_.ChoosePage(page.CurrentNavTag).Page;
+    RefreshPage(page.CurrentModule);
+    RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
+        std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
 }
 
 void ChangeDispatch::LinkButtonClick() {
@@ -696,11 +719,15 @@ void ChangeDispatch::ConnectHandlers() {
             }
         });
     }
-    // STUB(modes): the scene buttons (SingModeBtn, DiscoModeBtn) get their handler with
-    // the rest of the volume panel; ButtonAction 16 already draws them.
     for (const char* n : {"AutoModeBtn", "ManulModeBtn"}) {
         if (auto* b = button(n)) {
             connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::ModeButtonClick);
+        }
+    }
+    for (int i : t.SceneButtons) {
+        if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
+            disconnect(b, &BitmapButton::Clicked, this, nullptr);
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::SceneButtonClick);
         }
     }
     if (auto* link = qobject_cast<PlainButton*>(Named("LinkBtn"))) {

@@ -234,8 +234,11 @@ void ChangeDispatch::RefreshPage(int module) {
             g->setVisible(store.DeviceValue(MakeAddr(30, 21)) == 0);
         }
         press("SysLRBtn1", "SysLRBtn2", store.DeviceValue(MakeAddr(30, 3)) != 0);
-        // STUB(lock): the panel lock switch is clicked by the lock's own handler.
-        press("SysPanelBtn1", "SysPanelBtn2", store.DeviceValue(MakeAddr(30, 4)) != 0);
+        // The lock pair is clicked, as the user would; while refreshing it sends nothing.
+        if (auto* lock = qobject_cast<BitmapButton*>(
+                Named(store.DeviceValue(MakeAddr(30, 4)) != 0 ? "SysPanelBtn2" : "SysPanelBtn1"))) {
+            SystemSwitchClick(lock);
+        }
         press("SysVolRunBtn1", "SysVolRunBtn2", store.UiValue(MakeAddr(25, 9)) != 0);
     }
     // 14. Preset lists from the session's names, with the processor's selections.

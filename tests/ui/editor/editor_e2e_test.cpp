@@ -13,6 +13,7 @@
 #include "sonavel/ui/main_window.h"
 #include "tests/common/session_access.h"
 #include "tests/common/sim_fixture.h"
+#include "tests/ui/editor/editor_e2e_fixture.h"
 #include "tools/dq5sim/sim_state.h"
 
 #include <QApplication>
@@ -50,86 +51,6 @@ struct Step {
 };
 constexpr Step DragSteps[] = {{1, 0},  {8, -4}, {8, -4}, {1, 0},   {0, 0},
                               {12, 0}, {0, 9},  {-6, 3}, {20, -6}, {-1, 0}};
-
-class EditorE2e : public SimTest {
-protected:
-    void SetUp() override {
-        sim::SimState state = sim::DefaultState();
-        state.SetValue(0, 12, 150); // music band 1 gain: 6.0dB
-        state.SetValue(25, 0, 10);  // master volumes: mic, music, effect
-        state.SetValue(25, 1, 20);
-        state.SetValue(25, 2, 30);
-        Prepare(state);
-        QFile f(dir.File("state.json"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(sim::StateToJson(state));
-        f.close();
-        StartSim({"--tcp-port", "0", "--listen", "127.0.0.1", "--state", dir.File("state.json"),
-                  "--state-out", dir.File("out.json")});
-        ASSERT_GT(sim.TcpPort(), 0);
-
-        form = std::make_unique<TForm3>(session.Input());
-        session.AttachDriver(*form);
-        LinkSettings ls;
-        ls.Only = CommType::Tcp;
-        ls.TcpHost = "127.0.0.1";
-        ls.TcpPort = std::to_string(sim.TcpPort());
-        session.SetLinkSettings(ls);
-
-        ui::WindowSetup setup;
-        setup.ProgramDir = dir.Path();
-        setup.ScreenWidth = 1400;
-        setup.ScreenHeight = 900;
-        editor = ui::BuildEditor(session, setup);
-        window = &editor->Main();
-        dispatch = &editor->Dispatch();
-        window->show();
-        session.Link();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return session.Online(); }, 20000));
-    }
-
-    void TearDown() override {
-        editor.reset();
-        window = nullptr;
-        form.reset();
-    }
-
-    // The simulator's state before it starts, for fixtures of their own.
-    virtual void Prepare(sim::SimState& /*state*/) {}
-
-    bool WaitIdle() {
-        return QTest::qWaitFor([this] { return session.Idle(); }, 5000);
-    }
-
-    // Values the simulator received as writes to module/slot.
-    std::vector<int> WritesTo(int module, int slot) {
-        QTest::qWait(50); // the log line follows the answer
-        std::vector<int> out;
-        for (const QJsonObject& o : Received()) {
-            if (o.value("kind").toString() == "write" && o.value("module").toInt() == module &&
-                o.value("slot").toInt() == slot) {
-                out.push_back(o.value("value").toInt());
-            }
-        }
-        return out;
-    }
-
-    template <class T> T* Find(const char* name) const {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    EditorSession session;
-    std::unique_ptr<TForm3> form;
-    std::unique_ptr<ui::Editor> editor;
-    ui::TForm1* window = nullptr;
-    ui::ChangeDispatch* dispatch = nullptr;
-};
-
-// A processor with its panel lock on (panel password 1234, the simulator's default).
-class LockedE2e : public EditorE2e {
-protected:
-    void Prepare(sim::SimState& state) override { state.SetValue(30, 4, 1); }
-};
 
 TEST_F(LockedE2e, TheUnlockBoxBlocksThePagesUntilThePanelPassword) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->UnlockBoxVisible(); }, 10000));
