@@ -299,6 +299,10 @@ TEST_F(LanguagePictures, DISABLED_Screenshots) {
             EXPECT_TRUE(window->grab().save(
                 out + QString("/language_presets%1_%2.png").arg(i).arg(suffix)));
         }
+        window->ShowPageIndex(0);
+        window->ShowUnlockBox(true);
+        EXPECT_TRUE(window->grab().save(out + "/language_unlock_" + suffix + ".png"));
+        window->ShowUnlockBox(false);
         for (QWidget* p : window->Panels()) {
             p->adjustSize();
             p->show();
