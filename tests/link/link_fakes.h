@@ -129,7 +129,8 @@ inline std::vector<std::uint8_t> Reply(std::span<const std::uint8_t> req, bool h
         name += std::to_string(data[0]);
         return Frame(30, addr % 256, std::vector<std::uint8_t>(name.begin(), name.end()));
     }
-    const int v = SimValue(30, addr % 256);
+    // The panel lock holds 0 or 1; a numbered value would read as locked.
+    const int v = addr == 7684 ? 0 : SimValue(30, addr % 256);
     return Frame(30, addr % 256,
                  {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)});
 }
