@@ -270,6 +270,21 @@ TEST_F(SystemPageMenuTest, DoesNothingWhileTheUnlockBoxIsUp) {
     EXPECT_EQ(window->ShownPageIndex(), ui::TForm1::SystemPageIndex);
 }
 
+// Pictures of the device menu with its system page item, both languages
+// (scripts/screenshots runs this).
+TEST_F(SystemPageMenuTest, DISABLED_Screenshots) {
+    ui::ApplyDarkStyle(*qApp);
+    const QString out = qEnvironmentVariable("DQ5_SHOT_DIR", QDir::tempPath());
+    auto* menu = Find<QMenu>("SheBPopupMenu");
+    for (int lang : {ui::Chinese, ui::English}) {
+        window->Translate(lang);
+        menu->ensurePolished();
+        menu->adjustSize();
+        const QString l = lang == ui::Chinese ? "zh" : "en";
+        EXPECT_TRUE(menu->grab().save(QString("%1/device_menu_%2.png").arg(out, l)));
+    }
+}
+
 // Pictures of the title strip with the command line open, and of the navigation box
 // with the preset and AUX buttons the codes showed, both languages (scripts/screenshots
 // runs this).
