@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     ProductSettings settings; // the user's configuration folder: DQ5/dq5.ini
     WindowSetup setup;
     setup.ChosenDataDir = settings.DataFolder();
+    setup.Codes = ReadServiceCodes(settings);
     if (opt.Size.isValid()) {
         // The window is laid out as on a screen of that size (its minimum included).
         setup.ScreenWidth = opt.Size.width();
@@ -254,6 +255,8 @@ int main(int argc, char** argv) {
                     main.Tables()
                         .Control(main.Tables().NavigationButtons[static_cast<std::size_t>(tag)])
                         .Name)));
+            } else if (opt.Page == TForm1::SystemPageIndex) {
+                main.ShowSystemPage();
             } else {
                 main.ShowPageIndex(opt.Page);
             }

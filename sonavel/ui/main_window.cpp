@@ -114,8 +114,10 @@ void TForm1::FormCreate(const WindowSetup& setup) {
     // cannot be switched on.
     view_->Editor().StartAnalyserCapture(setup.AudioInput ? setup.AudioInput() : nullptr);
 
+    codes_ = setup.Codes;
     ConnectShell();
     ConnectLock();
+    ConnectCommandLine();
     const int minH = state_.ScreenHeight > 780 ? 780 : state_.ScreenHeight - 50;
     setMinimumSize(state_.ScreenWidth / 2, minH);
     // The design size where it fits, else the free area, never below the minimum.
@@ -164,6 +166,8 @@ void TForm1::ConnectShell() {
     connect(Find<QAction>("ExitMenuItem"), &QAction::triggered, this, &QWidget::close);
     connect(Find<QAction>("NetAddrMenuItem"), &QAction::triggered, this,
             &TForm1::NetworkAddressRequested);
+    connect(Find<QAction>("SysPageMenuItem"), &QAction::triggered, this,
+            [this] { ShowSystemPage(); });
     connect(Find<PlainButton>("RzBmpButton3"), &PlainButton::Clicked, this, &QWidget::close);
     connect(Find<PlainButton>("RzBmpButton2"), &PlainButton::Clicked, this,
             &QWidget::showMinimized);
@@ -519,6 +523,9 @@ void TForm1::LinkChanged(const LinkView& view) {
     linkLabel_->setStyleSheet(QString("color: %1;").arg(QColor::fromRgb(view.LabelColour).name()));
     Find<QWidget>("Image_PCLink")->setVisible(view.PcLinkShown);
     Find<QWidget>("Image_Unlink")->setVisible(!view.PcLinkShown);
+    if (view.Label == LinkText::Searching) {
+        HideCommandLine(); // a new link starts without the service command line
+    }
     const bool online = view.LinkState == 2 && linkState_ != 2;
     linkState_ = view.LinkState;
     if (online) {

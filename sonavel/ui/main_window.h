@@ -3,6 +3,7 @@
 // navigation column, sub-tab strip, page area, EQ panel), page choice, the floating
 // panels' buttons, keys, the 10 ms timer and the start-up steps.
 
+#include "sonavel/editor/access_rules.h"
 #include "sonavel/editor/editor_core.h"
 #include "sonavel/eq/audio_source.h"
 #include "sonavel/eq/eq_view_host.h"
@@ -72,6 +73,8 @@ struct WindowSetup {
     QRect Available;
     // The analyser's audio input, opened at creation; empty: no capture.
     std::function<std::unique_ptr<AudioSource>()> AudioInput;
+    // The hidden command line's service codes (the program reads them from its settings).
+    ServiceCodes Codes;
 };
 
 class TForm1 : public QWidget, public EqViewHost, public SessionObserver {
@@ -110,10 +113,21 @@ public:
     void PaneSysBtnClick(bool fromMenu);
     void PaneSaveBtnClick(bool fromMenu);
     void PaneInputBtnClick();
+    static constexpr int SystemPageIndex = 7;
+    // The system page, which no navigation button shows (the device menu's item):
+    // refused while the unlock box is up; the panels hide and the page is refreshed.
+    void ShowSystemPage();
     // The page at an index of FormPageItem, shown directly (hidden pages, screenshots).
     void ShowPageIndex(int index);
     int ShownPageIndex() const;
     QWidget* Page(int index) const;
+
+    // --- Hidden command line (main_window_command_line.cpp) ------------------------------
+    // A double-click on the link picture: shows or hides the command line.
+    void ToggleCommandLine();
+    // Enter in the command line: the service codes show their pages.
+    void CommandLineEntered();
+    bool CommandLineVisible() const;
 
     // --- Filter text (main_window_filters.cpp) -------------------------------------------
     // The menu items ask for a file; the rest works on a path, so tests need no dialog.
@@ -212,6 +226,8 @@ private:
     void FormShow();
     void ConnectShell();
     void ConnectLock();
+    void ConnectCommandLine();
+    void HideCommandLine();
 
     // The regions and the table's controls (main_window_layout.cpp).
     void BuildTitleStrip();
@@ -300,6 +316,7 @@ private:
     QRect moveBounds_; // the free area the title strip stays on
     int linkState_ = 0;
     QPoint dragOffset_;
+    ServiceCodes codes_; // never logged or shown
 };
 
 } // namespace dq5::ui

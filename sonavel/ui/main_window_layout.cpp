@@ -106,6 +106,8 @@ void TForm1::BuildTitleStrip() {
     cmd->hide();
     row->addWidget(cmd);
     auto* cmdEdit = Named(new EditBox(title_), "SysLogoEdit");
+    cmdEdit->setFixedWidth(160);
+    cmdEdit->setMaxLength(64);
     cmdEdit->hide();
     row->addWidget(cmdEdit);
     row->addSpacing(20);
@@ -146,6 +148,7 @@ void TForm1::BuildTitleStrip() {
     item(menus_[1], "LinkMenuItem", "联机", "Link");
     item(menus_[1], "UnlinkMenuItem", "断开", "Unlink");
     item(menus_[1], "NetAddrMenuItem", "网络地址…", "Network address…");
+    item(menus_[1], "SysPageMenuItem", "系统设置", "System settings");
     item(menus_[1], "FastTransferMenuItem", "快速传输", "Fast transfer")->setCheckable(true);
     menus_[1]->addSeparator();
     item(menus_[1], "ExitMenuItem", "退出", "Exit");
@@ -180,9 +183,12 @@ void TForm1::BuildLeftColumn() {
     QGridLayout* g = nullptr;
     navBox_ = NewGroup("导航", "Navigation", left_, &g, "AdvGroupBox3");
     const char* navCaptions[] = {"MUSIC", "DEQ", "MIC",  "MIC B", "EFFECT", "MAIN", "SUR",
-                                 "C/S",   "SUB", "HINT", "REC",   "高低音", "AUX"};
+                                 "C/S",   "SUB", "Hint", "REC",   "高低音", "AUX"};
     const bool shown[] = {true, false, true,  false, true,  true, false,
                           true, true,  false, false, false, false};
+    // The preset and AUX buttons appear only through the service command line: they
+    // keep a row of their own below the panel buttons.
+    std::vector<BitmapButton*> serviceRow;
     int cell = 0;
     for (std::size_t tag = 0; tag < tables_.NavigationButtons.size(); ++tag) {
         const int i = tables_.NavigationButtons[tag];
@@ -195,6 +201,8 @@ void TForm1::BuildLeftColumn() {
         if (shown[tag]) {
             g->addWidget(b, cell / 3, cell % 3);
             ++cell;
+        } else if (tag == 9 || tag == 12) {
+            serviceRow.push_back(b);
         }
     }
     const struct {
@@ -204,6 +212,10 @@ void TForm1::BuildLeftColumn() {
     for (const auto& p : panes) {
         auto* b = Named(new BitmapButton(p.Caption, navBox_), p.Name);
         b->setProperty("nav", true);
+        g->addWidget(b, cell / 3, cell % 3);
+        ++cell;
+    }
+    for (BitmapButton* b : serviceRow) {
         g->addWidget(b, cell / 3, cell % 3);
         ++cell;
     }

@@ -214,6 +214,21 @@ void TForm1::MarkSubTab(int subTab) {
     }
 }
 
+void TForm1::ShowSystemPage() {
+    if (UnlockBoxVisible()) {
+        return;
+    }
+    HideFloatingPanels();
+    // No navigation button stands for this page: none stays pressed.
+    for (int i : tables_.NavigationButtons) {
+        static_cast<BitmapButton*>(Widget(i))->SetDown(false);
+    }
+    ShowPageIndex(SystemPageIndex);
+    // Its switches and lists belong to several modules.
+    dispatch_->RefreshPage(100);
+    Find<QWidget>("Examplexx")->setFocus();
+}
+
 void TForm1::ShowPageIndex(int index) {
     pages_->setCurrentIndex(index);
 }

@@ -92,6 +92,10 @@ public:
     void FilterTypeChange(DropList* l);
     void InputListChange(DropList* l);
     void InputButtonClick(BitmapButton* b);
+    // The input panel: its gain slider moves the music page's (whose handler applies,
+    // shows and sends it), its source buttons act as the music page's of the same Tag.
+    void PanelGainChange(Slider* s);
+    void PanelInputClick(BitmapButton* b);
     void LinkBoxChange(DropList* l);
     void SameBtnClick(QObject* sender);
     void MainOutputClick(BitmapButton* b);
@@ -150,6 +154,9 @@ private:
     // What a slider's own handler shows for its position (its pane, mute button or
     // master volume order), run by the refresh after a blocked push.
     void ShowSliderValue(Slider* bar);
+    // The input panel's gain slider and pane take the music page's (no signal).
+    void MirrorInputGain(const Slider* mainBar);
+    QWidget* InputPanel() const;
     int ButtonGroupChoose(const std::vector<int>& group, QObject* pressed);
     // The type list address a dynamic EQ type button belongs to (0 when none).
     ModuleAddr DeqTypeAddress(const QObject* button) const;

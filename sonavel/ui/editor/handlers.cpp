@@ -212,17 +212,51 @@ void ChangeDispatch::PickItem(DropList* list, int index, bool always) {
 }
 
 void ChangeDispatch::ValueSliderChange(Slider* s) {
-    if (core_.SliderSync) {
+    if (!core_.SliderSync) {
+        // The value shows beside the slider: a pane, or an edit box (the music input gain).
+        QWidget* partner = w_.Widget(Tables().PartnerAt(Tag(s)));
+        if (qobject_cast<ValuePane*>(partner) != nullptr ||
+            qobject_cast<EditBox*>(partner) != nullptr) {
+            ApplyValue(partner, 0, false, s->Position());
+        }
+        st_.ActiveEdit = Example();
+    }
+    // Also under SliderSync: a gain typed into the edit moves this slider that way,
+    // and the panel must still agree.
+    if (s->objectName() == QLatin1String("MusGain1Bar") && s->window() == &w_) {
+        MirrorInputGain(s);
+    }
+}
+
+QWidget* ChangeDispatch::InputPanel() const {
+    return w_.Panels()[2];
+}
+
+void ChangeDispatch::MirrorInputGain(const Slider* mainBar) {
+    QWidget* panel = InputPanel();
+    if (panel == nullptr) {
         return;
     }
-    // The value shows beside the slider: a pane, or an edit box (the music input gain).
-    QWidget* partner = w_.Widget(Tables().PartnerAt(Tag(s)));
-    if (qobject_cast<ValuePane*>(partner) != nullptr ||
-        qobject_cast<EditBox*>(partner) != nullptr) {
-        ApplyValue(partner, 0, false, s->Position());
+    if (auto* bar = panel->findChild<Slider*>("MusGain1Bar")) {
+        const QSignalBlocker pushed(bar); // a copy, not the user's move
+        bar->SetPosition(mainBar->Position());
     }
-    st_.ActiveEdit = Example();
-    // STUB(input): MusGain1Bar's copy on the input panel follows when that panel shows.
+    auto* pane = panel->findChild<ValuePane*>("MusGain1Edit");
+    auto* shown = qobject_cast<EditBox*>(w_.Widget(Tables().PartnerAt(Tag(mainBar))));
+    if (pane != nullptr && shown != nullptr) {
+        pane->SetCaption(shown->text());
+    }
+}
+
+void ChangeDispatch::PanelGainChange(Slider* s) {
+    auto* main = w_.findChild<Slider*>("MusGain1Bar");
+    if (main == nullptr) {
+        return;
+    }
+    // The music page's handler applies, shows and sends the gain once, and copies
+    // it back here (unchanged, so without a signal).
+    MoveSlider(main, s->Position());
+    MirrorInputGain(main);
 }
 
 void ChangeDispatch::GainSliderChange(Slider* s) {
@@ -360,6 +394,16 @@ void ChangeDispatch::InputButtonClick(BitmapButton* b) {
     const int index = ButtonAction(b, ButtonKind::Input);
     if (auto* box = qobject_cast<DropList*>(Named("SysInputBox"))) {
         PickItem(box, index, true);
+    }
+}
+
+void ChangeDispatch::PanelInputClick(BitmapButton* b) {
+    for (int i : Tables().InputButtons) {
+        auto* own = qobject_cast<BitmapButton*>(w_.Widget(i));
+        if (own != nullptr && Tag(own) == Tag(b)) {
+            InputButtonClick(own);
+            return;
+        }
     }
 }
 
@@ -707,6 +751,18 @@ void ChangeDispatch::ConnectHandlers() {
     for (int i : t.HintButtons) {
         if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
             connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::HintButtonClick);
+        }
+    }
+    for (int i : t.InputPanelButtons) {
+        if (auto* b = qobject_cast<BitmapButton*>(w_.Widget(i))) {
+            connect(b, &BitmapButton::Clicked, this, &ChangeDispatch::PanelInputClick);
+        }
+    }
+    if (QWidget* panel = InputPanel()) {
+        if (auto* bar = panel->findChild<Slider*>("MusGain1Bar")) {
+            connect(bar, &Slider::Changed, this, &ChangeDispatch::PanelGainChange);
+            connect(bar, &QSlider::sliderPressed, this, [this] { SliderGesture(true); });
+            connect(bar, &QSlider::sliderReleased, this, [this] { SliderGesture(false); });
         }
     }
     if (auto* b = button("PinPPBtn")) {

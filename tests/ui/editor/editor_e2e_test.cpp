@@ -10,6 +10,7 @@
 #include "sonavel/ui/curve/eq_curve_view.h"
 #include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor/change_dispatch.h"
+#include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/common/session_access.h"
 #include "tests/common/sim_fixture.h"
@@ -80,6 +81,25 @@ TEST_F(EditorE2e, ReadShowsTheSimulatorsValuesOnTheMusicPage) {
     EXPECT_EQ(Find<Slider>("MusEQGainBar1")->Position(), 150);
     EXPECT_EQ(Find<Slider>("SysMusNormalVolBar")->Position(), 20);
     EXPECT_TRUE(WritesTo(0, 12).empty()); // the refresh after the read sent nothing
+}
+
+TEST_F(EditorE2e, InputPanelGainAndSourceReachTheSimulatorOnce) {
+    window->PaneInputBtnClick();
+    ui::TForm6& panel = editor->InputPanel();
+    ASSERT_TRUE(panel.isVisible());
+    const int start = Find<Slider>("MusGain1Bar")->Position();
+    ASSERT_EQ(panel.findChild<Slider*>("MusGain1Bar")->Position(), start);
+    const int gain = start == 25 ? 26 : 25;
+    panel.findChild<Slider*>("MusGain1Bar")->SetPosition(gain);
+    ASSERT_TRUE(WaitIdle());
+    panel.findChild<ui::BitmapButton*>("InputBtn3")->Click(); // "BGM"
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(WritesTo(0, 0), std::vector<int>{gain});
+    EXPECT_EQ(WritesTo(0, 88), std::vector<int>{2});
+    EXPECT_EQ(Find<Slider>("MusGain1Bar")->Position(), gain);
+    EXPECT_EQ(panel.findChild<ui::ValuePane*>("MusGain1Edit")->Caption(),
+              Find<ui::EditBox>("MusGain1Edit")->text());
+    EXPECT_TRUE(Find<ui::BitmapButton>("InputBtn3")->Down());
 }
 
 TEST_F(EditorE2e, SliderMoveArrivesOncePerChangedValue) {

@@ -36,9 +36,11 @@ inline std::string At(int module, int slot, int value) {
 class EditorFixture {
 public:
     // `audio` is the analyser's input the window opens at creation (none when empty);
-    // `prepare` sees the program folder before the editor is built (files at start).
+    // `prepare` sees the program folder before the editor is built (files at start);
+    // `adjust` changes the window's set-up (service codes, for one).
     explicit EditorFixture(std::function<std::unique_ptr<AudioSource>()> audio = {},
-                           const std::function<void(const QString&)>& prepare = {}) {
+                           const std::function<void(const QString&)>& prepare = {},
+                           const std::function<void(ui::WindowSetup&)>& adjust = {}) {
         if (prepare) {
             prepare(dir.path());
         }
@@ -48,6 +50,9 @@ public:
         setup.ScreenWidth = 1400;
         setup.ScreenHeight = 900;
         setup.AudioInput = std::move(audio);
+        if (adjust) {
+            adjust(setup);
+        }
         editor = ui::BuildEditor(session, setup);
         window = &editor->Main();
         dispatch = &editor->Dispatch();
