@@ -439,6 +439,15 @@ int ParseValue(Scale scale, double x) {
         }
         return SaturateToInt(std::nearbyint(y));
     }
+    case Scale::InputGain: {
+        // The gain edit shows decibels (raw / 2 - 10): a typed "2.5" is 2.5 dB, not
+        // the slider's position 2.
+        double y = (x + 10.0) * 2.0;
+        if (std::abs(y) < 1e9) {
+            y = std::round(y * 1e6) / 1e6;
+        }
+        return SaturateToInt(std::nearbyint(y));
+    }
     case Scale::BandQ: {
         for (int i = 0; i < QSteps; ++i) {
             if (!(kQExact[i] < x)) {

@@ -178,7 +178,8 @@ TEST(ParseValue, RoundTripsTheEditableScales) {
         int scale;
         int low;
         int high;
-    } editable[] = {{2, 0, 360}, {3, 0, 180}, {4, 0, 100}, {27, 120, 180}, {28, 60, 120}};
+    } editable[] = {{2, 0, 360},    {3, 0, 180},   {4, 0, 100},
+                    {27, 120, 180}, {28, 60, 120}, {22, 0, 40}};
     for (const auto& e : editable) {
         for (int raw = e.low; raw <= e.high; ++raw) {
             const std::string text = FormatValue(S(e.scale), raw).Text;
@@ -206,7 +207,8 @@ TEST(ParseValue, Cases) {
         {3, 1e12, INT_MAX},  {27, 6, 150},  {28, -6, 90},    {4, 1, 16},
         {4, 1.01, 17},       {4, 1.06, 17}, {4, 0, 0},       {4, 128, 100},
         {4, 200, 101},       {9, 3.7, 3},   {9, -3.7, -3},   {0, 1e20, INT_MAX},
-        {0, -1e20, INT_MIN},
+        {0, -1e20, INT_MIN}, {22, 2.5, 25}, {22, -10, 0},    {22, 0, 20},
+        {22, 1e12, INT_MAX},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseValue(S(c.scale), c.number), c.raw)

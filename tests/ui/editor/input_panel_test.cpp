@@ -72,11 +72,11 @@ TEST_F(InputPanelTest, EveryMoveOfTheMusicPageGainReachesThePanel) {
     auto* edit = InMain<EditBox>("MusGain1Edit");
     QTest::mouseClick(edit, Qt::LeftButton);
     edit->selectAll();
-    QTest::keyClicks(edit, "4"); // taken as the position
+    QTest::keyClicks(edit, "4"); // decibels, as the edit shows them
     QTest::keyClick(edit, Qt::Key_Return);
-    ExpectAgree(4);
-    EXPECT_EQ(InPanel<ValuePane>("MusGain1Edit")->Caption(), "-8.0dB");
-    EXPECT_EQ(Sent(), Frames{At(0, 0, 4)});
+    ExpectAgree(28);
+    EXPECT_EQ(InPanel<ValuePane>("MusGain1Edit")->Caption(), "4.0dB");
+    EXPECT_EQ(Sent(), Frames{At(0, 0, 28)});
 
     // The processor's own values after a read.
     Store().SetDeviceValue(MakeAddr(0, 0), 12);
