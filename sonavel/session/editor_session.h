@@ -111,7 +111,7 @@ public:
 
     // --- Whole sets -------------------------------------------------------------------
     // Reads, checks and applies a file to the device mirror, then writes the set to
-    // the processor (parameters: modules 0..28, EQ file: 22..24). A file that fails any
+    // the processor (parameter file: modules 0..21, EQ file: 22..24). A file that fails any
     // check changes nothing and publishes its message.
     FileResult LoadFile(FileKind kind, const std::filesystem::path& path, LineBuffer& buffer);
     // Writes the device mirror rows of the kind to `path` (replaced only once whole).
