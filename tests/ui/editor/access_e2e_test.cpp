@@ -5,6 +5,8 @@
 #include "tests/ui/editor/editor_e2e_fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QMessageBox>
 
@@ -198,6 +200,33 @@ TEST_F(AutomaticE2e, ChoosingDanceSwitchesToManualFirstAndFreesTheOutputPage) {
     EXPECT_TRUE(Panel<BitmapButton>("DiscoModeBtn")->isChecked());
     EXPECT_EQ(window->Core().ManualMode, 1);
     EXPECT_FALSE(window->Core().RedrawSuspended);
+}
+
+// A processor that is not the expected model: the notice leads to the updater.
+class WrongModelE2e : public EditorE2e {
+protected:
+    void Prepare(sim::SimState& state) override { state.Model = "QOR-DQ4"; }
+    bool ExpectsOnline() const override { return false; }
+};
+
+TEST_F(WrongModelE2e, TheNoticeGivesTheLinkUpAndOkStartsTheUpdater) {
+    // A stand-in updater in the program folder notes that it ran.
+    ASSERT_TRUE(QDir(dir.Path()).mkpath("Flashwell"));
+    const QString updater = QDir(dir.Path()).filePath("Flashwell/Flashwell-EN");
+    QFile f(updater);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    window->Translate(0, false);
+
+    QWidget* notice = window->Panels()[3];
+    ASSERT_TRUE(QTest::qWaitFor([notice] { return notice->isVisible(); }, 20000));
+    EXPECT_FALSE(session.Online());
+    notice->findChild<ui::PlainButton*>("RzBmpButton23")->Click();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(session.View().Label, LinkText::Offline);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(updater + ".ran"); }, 10000));
 }
 
 } // namespace

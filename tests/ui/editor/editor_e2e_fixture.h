@@ -57,7 +57,9 @@ protected:
         dispatch = &editor->Dispatch();
         window->show();
         session.Link();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return session.Online(); }, 20000));
+        if (ExpectsOnline()) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return session.Online(); }, 20000));
+        }
     }
 
     void TearDown() override {
@@ -70,6 +72,8 @@ protected:
     virtual void Prepare(sim::SimState& /*state*/) {}
     // The link's settings before the link starts.
     virtual void Configure(LinkSettings& /*settings*/) {}
+    // Whether set-up waits for the link to go online.
+    virtual bool ExpectsOnline() const { return true; }
 
     bool WaitIdle() {
         return QTest::qWaitFor([this] { return session.Idle(); }, 5000);
