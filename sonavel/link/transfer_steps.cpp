@@ -155,6 +155,10 @@ void LinkLifecycle::Timer2Timer() {
         return;
     }
 
+    // An acknowledgement answers no read request: the read still waits for its data.
+    if (state == StepState::Answered) {
+        state = StepState::Sent;
+    }
     // Every request, the first ones of a read included, gets one repeat (not over
     // HID) and is then given up: a processor that falls silent cannot hold the link.
     if (state == StepState::Sent && stepTicks_ > 10) {

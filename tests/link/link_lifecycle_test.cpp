@@ -404,6 +404,30 @@ TEST_P(SilenceTest, FirstRequestOfTheReadIsBounded) {
     EXPECT_EQ(obs.view.Ended, LinkEnd::TransferGivenUp);
 }
 
+// An acknowledgement nobody asked for (a late one, or a stray) arrives while the
+// read waits for its data: the request's guard keeps counting and still gives up.
+TEST_P(SilenceTest, UnaskedAcknowledgementDoesNotHoldTheRead) {
+    const auto c = GetParam();
+    if (c.comm == CommType::Hid) {
+        link.HidCtlDeviceChange({Dq5Hid});
+        AnswerSearch();
+    } else {
+        UseSerial();
+        Search();
+    }
+    ASSERT_EQ(TakeWritten().size(), 1u);
+    link.Timer2Timer();
+    Deliver({AckHead, AckCodeBB});
+    int ticks = 1;
+    for (; ticks < 1000 && checks.size() < 2; ++ticks) {
+        link.Timer2Timer();
+        TakeWritten();
+    }
+    EXPECT_EQ(checks, (std::vector<CheckMode>{CheckMode::Answered, CheckMode::GiveUp}));
+    EXPECT_EQ(ticks, 11 + 21 + 100);
+    EXPECT_EQ(obs.view.Ended, LinkEnd::TransferGivenUp);
+}
+
 TEST_F(LifecycleTest, SearchWithoutProcessorTriesTcpThenGivesUp) {
     LinkSettings s;
     s.TcpHost = "127.0.0.3";
