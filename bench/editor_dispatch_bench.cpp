@@ -9,6 +9,7 @@
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/common/fake_wire.h"
+#include "tests/common/scratch_window.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
 
@@ -29,11 +30,7 @@ using namespace dq5;
 struct OnlineEditor {
     OnlineEditor() {
         test::WireToFakes(session, driver, wire, CommType::Serial);
-        ui::WindowSetup setup;
-        setup.ProgramDir = dir.path();
-        setup.ScreenWidth = 1400;
-        setup.ScreenHeight = 900;
-        editor = ui::BuildEditor(session, setup);
+        editor = ui::BuildEditor(session, test::ScratchWindowSetup(dir.path()));
         window = &editor->Main();
         dispatch = &editor->Dispatch();
         window->show();

@@ -4,6 +4,7 @@
 #include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/style.h"
+#include "tests/common/scratch_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -32,11 +33,7 @@ long ResidentBytes() {
 
 struct PageSwitcher {
     PageSwitcher() {
-        ui::WindowSetup setup;
-        setup.ProgramDir = dir.path();
-        setup.ScreenWidth = 1400;
-        setup.ScreenHeight = 900;
-        editor = ui::BuildEditor(session, setup);
+        editor = ui::BuildEditor(session, test::ScratchWindowSetup(dir.path()));
         window = &editor->Main();
         window->show();
         QApplication::processEvents();

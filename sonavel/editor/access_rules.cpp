@@ -22,6 +22,10 @@ std::string DigitsOnly(std::string_view typed, std::size_t length) {
     return out;
 }
 
+bool IsPassword(std::string_view text, std::size_t length) {
+    return text.size() == length && DigitsOnly(text, length) == text;
+}
+
 bool UnlockAccepted(std::string_view typed, std::string_view panelPassword) {
     return panelPassword.size() == PanelPasswordLength && SameSecret(typed, panelPassword);
 }

@@ -18,6 +18,9 @@ bool SameSecret(std::string_view a, std::string_view b);
 // What typing into a password or code edit keeps: digits only, up to `length`.
 std::string DigitsOnly(std::string_view typed, std::size_t length);
 
+// A password the processor keeps: exactly `length` digits.
+bool IsPassword(std::string_view text, std::size_t length);
+
 // The unlock box: the panel password, which must have its four digits.
 bool UnlockAccepted(std::string_view typed, std::string_view panelPassword);
 

@@ -175,16 +175,14 @@ Outcome EditorCore::Do(const Intent& i) {
                 return Outcome::Done;
             },
             [&](const intent::ChangePanelPassword& p) {
-                if (p.Text.size() != PanelPasswordLength ||
-                    DigitsOnly(p.Text, PanelPasswordLength) != p.Text) {
+                if (!IsPassword(p.Text, PanelPasswordLength)) {
                     return Outcome::Refused;
                 }
                 s.ChangePanelPassword(p.Text);
                 return Outcome::Sent;
             },
             [&](const intent::ChangeSysPassword& p) {
-                if (p.Text.size() != SysPasswordLength ||
-                    DigitsOnly(p.Text, SysPasswordLength) != p.Text) {
+                if (!IsPassword(p.Text, SysPasswordLength)) {
                     return Outcome::Refused;
                 }
                 s.ChangeSysPassword(p.Text);

@@ -61,12 +61,8 @@ TForm4::TForm4(const PageKit& kit, QWidget* owner)
     p1->hide();
     p2->hide();
     auto* change = NewGroup("密码修改", "Modify Auto Key Lock Password", lock, &g);
-    auto* old = Named(new EditBox(change), "PassPanelLabel1");
-    auto* neu = Named(new EditBox(change), "NewPassLabel1");
-    for (EditBox* e : {old, neu}) {
-        e->setMaxLength(4);
-        e->setEchoMode(QLineEdit::Password);
-    }
+    auto* old = PasswordEdit(change, "PassPanelLabel1", 4);
+    auto* neu = PasswordEdit(change, "NewPassLabel1", 4);
     neu->setEnabled(false);
     auto* ok = Caption(Named(new BitmapButton(QString(), change), "RzBmpButton23"), "确定", "OK");
     ok->setEnabled(false);

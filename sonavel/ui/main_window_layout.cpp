@@ -357,9 +357,7 @@ void TForm1::BuildUnlockBox() {
     auto* cap = new QLabel(unlock_);
     Tr(cap, "输入解锁密码：", "Unlock Password:");
     g->addWidget(cap, 0, 0);
-    auto* edit = Named(new EditBox(unlock_), "PanelPassWordEdit");
-    edit->setMaxLength(6);
-    edit->setEchoMode(QLineEdit::Password);
+    auto* edit = PasswordEdit(unlock_, "PanelPassWordEdit", 6);
     g->addWidget(edit, 0, 1);
     g->addWidget(Named(new BitmapButton("OK", unlock_), "RzBmpButton4"), 0, 2);
     unlock_->setGeometry(DesignWidth / 2 - 170, 300, 340, 56);

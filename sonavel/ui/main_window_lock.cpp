@@ -7,17 +7,14 @@
 #include "sonavel/ui/updater_launch.h"
 
 #include <QMessageBox>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimer>
 
 namespace dq5::ui {
 
 void TForm1::ConnectLock() {
-    auto* edit = Find<EditBox>("PanelPassWordEdit");
-    // Digits only; the typed password is never shown.
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), edit));
-    connect(edit, &QLineEdit::returnPressed, this, &TForm1::UnlockClick);
+    connect(Find<EditBox>("PanelPassWordEdit"), &QLineEdit::returnPressed, this,
+            &TForm1::UnlockClick);
     connect(Find<BitmapButton>("RzBmpButton4"), &BitmapButton::Clicked, this, &TForm1::UnlockClick);
 }
 

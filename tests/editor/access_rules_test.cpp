@@ -13,6 +13,15 @@ TEST(AccessRules, UnlockNeedsTheFourDigitPanelPassword) {
     EXPECT_FALSE(UnlockAccepted("", ""));
 }
 
+TEST(AccessRules, APasswordIsExactlyItsLengthOfDigits) {
+    EXPECT_TRUE(IsPassword("1234", 4));
+    EXPECT_TRUE(IsPassword("654321", 6));
+    EXPECT_FALSE(IsPassword("123", 4));
+    EXPECT_FALSE(IsPassword("12345", 4));
+    EXPECT_FALSE(IsPassword("12a4", 4));
+    EXPECT_FALSE(IsPassword("12 456", 6));
+}
+
 TEST(AccessRules, OldPanelPasswordWaitsForFourDigitsOnline) {
     struct Case {
         const char* Typed;

@@ -324,17 +324,32 @@ struct SilenceCase {
     bool repeats;      // the unanswered request is sent a second time
 };
 
-class SilenceTest : public LifecycleTest, public ::testing::WithParamInterface<SilenceCase> {};
+class SilenceTest : public LifecycleTest, public ::testing::WithParamInterface<SilenceCase> {
+protected:
+    // Links up on the case's transport; the read's first request is then written.
+    void LinkUp(const SilenceCase& c) {
+        if (c.comm == CommType::Hid) {
+            link.HidCtlDeviceChange({Dq5Hid});
+            AnswerSearch();
+        } else {
+            UseSerial();
+            Search();
+        }
+    }
+    // Step ticks until the link gives up (at most 1000); counts the units written.
+    int TicksToGiveUp(int& sent) {
+        int ticks = 0;
+        for (; ticks < 1000 && checks.size() < 2; ++ticks) {
+            link.Timer2Timer();
+            sent += static_cast<int>(TakeWritten().size());
+        }
+        return ticks;
+    }
+};
 
 TEST_P(SilenceTest, UnansweredRequestIsRepeatedThenGivenUp) {
     const auto c = GetParam();
-    if (c.comm == CommType::Hid) {
-        link.HidCtlDeviceChange({Dq5Hid});
-        AnswerSearch();
-    } else {
-        UseSerial();
-        Search();
-    }
+    LinkUp(c);
     int answered = 0;
     std::vector<std::string> lastRequests;
     for (auto& f : TakeWritten()) {
@@ -384,20 +399,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SilenceTest,
 // request of the read is repeated once (not over HID) and then given up.
 TEST_P(SilenceTest, FirstRequestOfTheReadIsBounded) {
     const auto c = GetParam();
-    if (c.comm == CommType::Hid) {
-        link.HidCtlDeviceChange({Dq5Hid});
-        AnswerSearch();
-    } else {
-        UseSerial();
-        Search();
-    }
+    LinkUp(c);
     ASSERT_EQ(TakeWritten().size(), 1u); // the first request, never answered
     int sent = 0;
-    int ticks = 0;
-    for (; ticks < 1000 && checks.size() < 2; ++ticks) {
-        link.Timer2Timer();
-        sent += static_cast<int>(TakeWritten().size());
-    }
+    const int ticks = TicksToGiveUp(sent);
     EXPECT_EQ(checks, (std::vector<CheckMode>{CheckMode::Answered, CheckMode::GiveUp}));
     EXPECT_EQ(sent, c.comm == CommType::Hid ? 0 : 1);
     EXPECT_EQ(ticks, 11 + 21 + 100); // about 6.6 s at 50 ms, 21 s at 160 ms
@@ -408,21 +413,12 @@ TEST_P(SilenceTest, FirstRequestOfTheReadIsBounded) {
 // read waits for its data: the request's guard keeps counting and still gives up.
 TEST_P(SilenceTest, UnaskedAcknowledgementDoesNotHoldTheRead) {
     const auto c = GetParam();
-    if (c.comm == CommType::Hid) {
-        link.HidCtlDeviceChange({Dq5Hid});
-        AnswerSearch();
-    } else {
-        UseSerial();
-        Search();
-    }
+    LinkUp(c);
     ASSERT_EQ(TakeWritten().size(), 1u);
     link.Timer2Timer();
     Deliver({AckHead, AckCodeBB});
-    int ticks = 1;
-    for (; ticks < 1000 && checks.size() < 2; ++ticks) {
-        link.Timer2Timer();
-        TakeWritten();
-    }
+    int sent = 0;
+    const int ticks = 1 + TicksToGiveUp(sent);
     EXPECT_EQ(checks, (std::vector<CheckMode>{CheckMode::Answered, CheckMode::GiveUp}));
     EXPECT_EQ(ticks, 11 + 21 + 100);
     EXPECT_EQ(obs.view.Ended, LinkEnd::TransferGivenUp);

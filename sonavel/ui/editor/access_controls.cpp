@@ -11,19 +11,10 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QRegularExpressionValidator>
 
 namespace dq5::ui {
 
 namespace {
-// Digits only, up to the password's length; what is typed shows as dots.
-void DigitsField(EditBox* e, std::size_t length) {
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(static_cast<int>(length));
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QString("[0-9]{0,%1}").arg(length)), e));
-}
-
 std::string Text(const EditBox* e) {
     return e->text().toStdString();
 }
@@ -50,29 +41,22 @@ AccessControls::AccessControls(TForm1& window, TForm4& panel, EditorCore& core)
 
     auto* old = Panel<EditBox>("PassPanelLabel1");
     auto* neu = Panel<EditBox>("NewPassLabel1");
-    DigitsField(old, PanelPasswordLength);
-    DigitsField(neu, PanelPasswordLength);
     connect(old, &QLineEdit::textEdited, this, &AccessControls::OldPanelPasswordTyped);
     connect(neu, &QLineEdit::textEdited, this, &AccessControls::NewPanelPasswordTyped);
     connect(Panel<BitmapButton>("RzBmpButton23"), &BitmapButton::Clicked, this,
             &AccessControls::PanelPasswordOkClick);
 
-    auto* entry = Page<EditBox>("SysPassEdit");
-    DigitsField(entry, SysPasswordLength);
-    connect(entry, &QLineEdit::returnPressed, this, &AccessControls::AdminEntryClick);
+    connect(Page<EditBox>("SysPassEdit"), &QLineEdit::returnPressed, this,
+            &AccessControls::AdminEntryClick);
     connect(Page<BitmapButton>("RzBmpButton118"), &BitmapButton::Clicked, this,
             &AccessControls::AdminEntryClick);
     for (const char* n : {"SysPanelLabel1", "NewSysPassLabel1", "NewSysPassLabel2"}) {
-        auto* e = Page<EditBox>(n);
-        DigitsField(e, SysPasswordLength);
-        connect(e, &EditBox::KeyPressed, this, [this](EditBox*, QKeyEvent* k) {
+        connect(Page<EditBox>(n), &EditBox::KeyPressed, this, [this](EditBox*, QKeyEvent* k) {
             if (AdminPasswordKey()) {
                 k->ignore(); // the fields were just cleared: the key does not land in them
             }
         });
     }
-    // Usable only after a right administrator entry, until the next choice in it.
-    Page<QWidget>("SysUserMangerGrop")->setEnabled(false);
 }
 
 bool AccessControls::Online() const {

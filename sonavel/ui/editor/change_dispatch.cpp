@@ -14,6 +14,8 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace dq5::ui {
 
 ChangeDispatch::ChangeDispatch(TForm1& window, EditorCore& core)
@@ -167,6 +169,12 @@ void ChangeDispatch::RedrawCurve(int point) {
     if (w_.View() != nullptr) {
         w_.View()->RedrawEQCurve(point, core_.Page.CurrentModule);
     }
+}
+
+void ChangeDispatch::RedrawAtPagePoint() {
+    const int module = core_.Page.CurrentModule;
+    RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
+        std::clamp(EqFamily[static_cast<std::size_t>(module)], 0, 9))]);
 }
 
 } // namespace dq5::ui

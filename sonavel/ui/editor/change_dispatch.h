@@ -148,6 +148,8 @@ private:
     void Send(ModuleAddr a, int value);
     void HighlightPoint(QWidget* edit, int kind);
     void RedrawCurve(int point);
+    // The curve redrawn at the point remembered for the current page's kind.
+    void RedrawAtPagePoint();
     void SetPaneScale(const char* pane, Scale scale);
     void SetSliderMaximum(const char* name, int maximum, Scale scale);
     void RefreshControl(QWidget* c, ModuleAddr a, int v);

@@ -458,8 +458,7 @@ void ChangeDispatch::SameBtnClick(QObject* sender) {
     core_.Do(intent::EndGesture{});
     page.CurrentPage = core_.ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
-    RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
-        std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
+    RedrawAtPagePoint();
 }
 
 void ChangeDispatch::MainOutputClick(BitmapButton* b) {
@@ -514,8 +513,7 @@ void ChangeDispatch::EqResetClick() {
     ResetEq(page.CurrentModule);
     page.CurrentPage = core_.ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
-    RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
-        std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
+    RedrawAtPagePoint();
 }
 
 void ChangeDispatch::SystemSwitchClick(BitmapButton* b) {
@@ -616,8 +614,7 @@ void ChangeDispatch::SceneButtonClick(BitmapButton* b) {
     PageState& page = core_.Page;
     page.CurrentPage = core_.ChoosePage(page.CurrentNavTag).Page;
     RefreshPage(page.CurrentModule);
-    RedrawCurve(core_.CurrentPoint[static_cast<std::size_t>(
-        std::clamp(EqFamily[static_cast<std::size_t>(page.CurrentModule)], 0, 9))]);
+    RedrawAtPagePoint();
 }
 
 void ChangeDispatch::LinkButtonClick() {

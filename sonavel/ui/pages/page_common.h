@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace dq5::ui {
@@ -38,6 +39,16 @@ inline QGroupBox* NewGroup(const QString& zh, const QString& en, QWidget* parent
 template <class T> T* Named(T* w, const char* name) {
     w->setObjectName(name);
     return w;
+}
+
+// A password or code field: digits only, at most `length`, shown as dots.
+inline EditBox* PasswordEdit(QWidget* parent, const char* name, int length) {
+    auto* e = Named(new EditBox(parent), name);
+    e->setMaxLength(length);
+    e->setEchoMode(QLineEdit::Password);
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QString("[0-9]{0,%1}").arg(length)), e));
+    return e;
 }
 
 } // namespace dq5::ui

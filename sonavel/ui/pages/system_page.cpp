@@ -22,12 +22,6 @@ void SwitchPair(QGridLayout* g, int row, const QString& zh, const QString& en,
     g->addWidget(pair.second, row, 2);
 }
 
-EditBox* Password(QWidget* parent, const char* name, int max) {
-    auto* e = Named(new EditBox(parent), name);
-    e->setMaxLength(max);
-    e->setEchoMode(QLineEdit::Password);
-    return e;
-}
 } // namespace
 
 QWidget* BuildSystemPage(const PageKit& kit, QWidget* parent) {
@@ -85,7 +79,7 @@ QWidget* BuildSystemPage(const PageKit& kit, QWidget* parent) {
     colB->addWidget(net);
 
     auto* users = NewGroup("用户/管理员模式", "User/Manager Mode", page, &g);
-    auto* pass = Password(users, "SysPassEdit", 6);
+    auto* pass = PasswordEdit(users, "SysPassEdit", 6);
     pass->hide();
     pass->setEnabled(false);
     g->addWidget(pass, 0, 0);
@@ -93,6 +87,7 @@ QWidget* BuildSystemPage(const PageKit& kit, QWidget* parent) {
     Tr(ok, "确定", "OK");
     g->addWidget(ok, 0, 1);
     auto* um = Named(new QGroupBox(users), "SysUserMangerGrop");
+    um->setEnabled(false); // only after a right administrator entry, for one choice
     auto* umRow = new QHBoxLayout(um);
     auto* user = Named(new BitmapButton(QString(), um), "SysUserBtn");
     Tr(user, "用户", "User");
@@ -111,7 +106,7 @@ QWidget* BuildSystemPage(const PageKit& kit, QWidget* parent) {
         auto* cap = new QLabel(change);
         Tr(cap, passZh[i], passEn[i]);
         g->addWidget(cap, i, 0);
-        auto* e = Password(change, passNames[i], 6);
+        auto* e = PasswordEdit(change, passNames[i], 6);
         e->setEnabled(i == 0);
         g->addWidget(e, i, 1);
     }

@@ -9,7 +9,7 @@
 #include "sonavel/ui/editor/device_modes.h"
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
-#include "tests/common/sim_fixture.h"
+#include "tests/ui/editor/editor_e2e_fixture.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -26,24 +26,10 @@ using ui::BitmapButton;
 using ui::DropList;
 using ui::EditBox;
 
-class DeviceModesE2e : public SimTest {
+class DeviceModesE2e : public EditorE2e {
 protected:
     void SetUp() override {
-        StartSim({"--tcp-port", "0", "--listen", "127.0.0.1"});
-        ASSERT_GT(sim.TcpPort(), 0);
-        form = std::make_unique<TForm3>(session.Input());
-        session.AttachDriver(*form);
-        LinkSettings ls;
-        ls.Only = CommType::Tcp;
-        ls.TcpHost = "127.0.0.1";
-        ls.TcpPort = std::to_string(sim.TcpPort());
-        session.SetLinkSettings(ls);
-        ui::WindowSetup setup;
-        setup.ProgramDir = dir.Path();
-        setup.ScreenWidth = 1400;
-        setup.ScreenHeight = 900;
-        editor = ui::BuildEditor(session, setup);
-        window = &editor->Main();
+        EditorE2e::SetUp();
         modes = &editor->Modes();
         modes->Ask = [](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons b) {
             return b.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
@@ -51,17 +37,7 @@ protected:
         modes->Tell = [this](QWidget*, const QString&, const QString& text, const QString&) {
             told << text;
         };
-        window->show();
-        session.Link();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return session.Online(); }, 20000));
         ASSERT_TRUE(WaitIdle());
-    }
-    void TearDown() override {
-        editor.reset();
-        form.reset();
-    }
-    bool WaitIdle() {
-        return QTest::qWaitFor([this] { return session.Idle(); }, 20000);
     }
     // Writes the simulator logged, as (module, slot).
     std::vector<std::pair<int, int>> Writes() {
@@ -89,10 +65,6 @@ protected:
         return WaitIdle();
     }
 
-    EditorSession session;
-    std::unique_ptr<TForm3> form;
-    std::unique_ptr<ui::Editor> editor;
-    ui::TForm1* window = nullptr;
     ui::DeviceModes* modes = nullptr;
     QStringList told;
 };

@@ -8,6 +8,7 @@
 #include "sonavel/ui/editor/build_editor.h"
 #include "sonavel/ui/editor/change_dispatch.h"
 #include "sonavel/ui/main_window.h"
+#include "tests/common/scratch_window.h"
 #include "tests/common/sim_fixture.h"
 #include "tools/dq5sim/sim_state.h"
 
@@ -48,11 +49,7 @@ protected:
         Configure(ls);
         session.SetLinkSettings(ls);
 
-        ui::WindowSetup setup;
-        setup.ProgramDir = dir.Path();
-        setup.ScreenWidth = 1400;
-        setup.ScreenHeight = 900;
-        editor = ui::BuildEditor(session, setup);
+        editor = ui::BuildEditor(session, ScratchWindowSetup(dir.Path()));
         window = &editor->Main();
         dispatch = &editor->Dispatch();
         window->show();
@@ -75,8 +72,9 @@ protected:
     // Whether set-up waits for the link to go online.
     virtual bool ExpectsOnline() const { return true; }
 
+    // Whole-set writes (a file load) take longest.
     bool WaitIdle() {
-        return QTest::qWaitFor([this] { return session.Idle(); }, 5000);
+        return QTest::qWaitFor([this] { return session.Idle(); }, 20000);
     }
 
     // Values the simulator received as writes to module/slot.

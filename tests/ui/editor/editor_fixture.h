@@ -11,6 +11,7 @@
 #include "sonavel/ui/forms.h"
 #include "sonavel/ui/main_window.h"
 #include "tests/common/fake_wire.h"
+#include "tests/common/scratch_window.h"
 #include "tests/common/session_access.h"
 #include "tests/link/feed_unit.h"
 #include "tests/link/link_fakes.h"
@@ -45,10 +46,7 @@ public:
             prepare(dir.path());
         }
         WireToFakes(session, driver, wire, CommType::Serial);
-        ui::WindowSetup setup;
-        setup.ProgramDir = dir.path();
-        setup.ScreenWidth = 1400;
-        setup.ScreenHeight = 900;
+        ui::WindowSetup setup = ScratchWindowSetup(dir.path());
         setup.AudioInput = std::move(audio);
         if (adjust) {
             adjust(setup);
