@@ -448,6 +448,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
             }
         }
     }
+    // A double-click on the link picture opens or closes the service command line.
+    if (e->type() == QEvent::MouseButtonDblClick && watched != nullptr &&
+        watched->objectName() == QLatin1String("Image_PCLink")) {
+        ToggleCommandLine();
+    }
     // A panel closed by its own close box gives its pane button back.
     if (e->type() == QEvent::Hide && watched != nullptr) {
         const std::pair<QObject*, const char*> panels[] = {

@@ -3,38 +3,10 @@
 #include "sonavel/ui/main_window.h"
 #include "sonavel/ui/page_dispatch.h"
 
-#include <QEvent>
-#include <QLabel>
-
-#include <functional>
-
 namespace dq5::ui {
 
-namespace {
-
-// Runs `act` on a double-click of the watched widget and lets the event go on.
-class DoubleClickWatch : public QObject {
-public:
-    DoubleClickWatch(QObject* parent, std::function<void()> act)
-        : QObject(parent), act_(std::move(act)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            act_();
-        }
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    std::function<void()> act_;
-};
-
-} // namespace
-
 void TForm1::ConnectCommandLine() {
-    auto* picture = Find<QLabel>("Image_PCLink");
-    picture->installEventFilter(new DoubleClickWatch(picture, [this] { ToggleCommandLine(); }));
+    // The link picture's double-click reaches the window's own event filter.
     connect(Find<EditBox>("SysLogoEdit"), &QLineEdit::returnPressed, this,
             &TForm1::CommandLineEntered);
 }
